@@ -9,5 +9,6 @@ namespace VTL {
 // Both fail with -140 on text that is not valid in its encoding.
 std::wstring Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::wstring_view text);
+bool IsValidUtf8(std::string_view text);
 
 }  // namespace VTL

@@ -1,0 +1,64 @@
+#include "api/exception.h"
+
+#include <cstdio>
+
+#include "api/text_conversion.h"
+#include "ops/layout.h"
+
+namespace VTL {
+
+Exception::Exception(Exception&& other) noexcept
+    : std::exception(other), stream_(std::move(other.stream_)), status_(other.status_) {
+  text_.swap(other.text_);
+  other.stream_.str(std::string());
+}
+
+Exception& Exception::operator=(Exception&& other) noexcept {
+  stream_ = std::move(other.stream_);
+  other.stream_.str(std::string());
+  text_.clear();
+  text_.swap(other.text_);
+  status_ = other.status_;
+  return *this;
+}
+
+const char* Exception::what() const noexcept {
+  try {
+    text_ = stream_.str();
+  } catch (...) {
+    // Keep the previous text.
+  }
+  return text_.c_str();
+}
+
+std::ostream& WriteCString(std::ostream& os, const char* text) {
+  return os << (text ? text : "NULL");
+}
+
+std::ostream& WriteWideString(std::ostream& os, const wchar_t* text) {
+  if (!text) return os << "NULL";
+  return os << Utf16ToUtf8(text);
+}
+
+std::ostream& WritePointer(std::ostream& os, const void* pointer) {
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
+  return os << digits;
+}
+
+std::ostream& WriteTensorInfo(std::ostream& os, const vtl_tensor_info& info) {
+  os << "(" << info.dtype << ", " << info.layout << ", [";
+  const uint64_t num_dims = GetLayoutNumDims(info.layout);
+  for (uint64_t i = 0; i < num_dims && i < 5; ++i) {
+    if (i) os << ", ";
+    if (info.shape[i] == 0) {
+      os << "?";
+    } else {
+      os << info.shape[i];
+    }
+  }
+  return os << "])";
+}
+
+}  // namespace VTL

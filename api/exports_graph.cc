@@ -1,0 +1,122 @@
+// Exported graph functions: creating graphs and operations, listing, joining, caller-defined types.
+#include "api/call_frame.h"
+#include "api/handles.h"
+
+using namespace VTL;
+
+extern "C" {
+
+VTL_API vtl_status vtlCreateGraph(void*, vtl_graph* graph) {
+  return ApiCallWrapper([&](LogMessage& l) { l << "vtlCreateGraph(graph=" << graph << ")"; },
+                        [&] {
+                          CheckParameter(graph, "graph", VTL_ERROR_BAD_PARAMETER);
+                          ThrowNotImplemented("vtlCreateGraph");
+                        });
+}
+
+VTL_API vtl_status vtlCreateOperation(vtl_graph graph, const vtl_op_desc* op_desc, vtl_op* op) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) {
+        l << "vtlCreateOperation(graph=" << graph << ", op_desc=" << TracedOpDesc{op_desc}
+          << ", op=" << op << ")";
+      },
+      [&] {
+        CheckParameter(op_desc, "op_desc", VTL_ERROR_BAD_PARAMETER);
+        CheckParameter(op, "op", VTL_ERROR_BAD_PARAMETER);
+        CheckGraphHandle(graph);
+        ThrowNotImplemented("vtlCreateOperation");
+      });
+}
+
+VTL_API vtl_status vtlGetOperationDesc(vtl_op op, vtl_op_desc* op_desc) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) { l << "vtlGetOperationDesc(op=" << op << ", op_desc=" << op_desc << ")"; },
+      [&] {
+        CheckParameter(op, "op", VTL_ERROR_BAD_PARAMETER);
+        CheckParameter(op_desc, "op_desc", VTL_ERROR_BAD_PARAMETER);
+        CheckOpHandle(op);
+        ThrowNotImplemented("vtlGetOperationDesc");
+      });
+}
+
+VTL_API vtl_status vtlGetGraphOperations(vtl_graph graph, vtl_ops* ops) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) { l << "vtlGetGraphOperations(graph=" << graph << ", ops=" << ops << ")"; },
+      [&] {
+        CheckGraphHandle(graph);
+        CheckParameter(ops, "ops", VTL_ERROR_BAD_PARAMETER);
+        ThrowNotImplemented("vtlGetGraphOperations");
+      });
+}
+
+VTL_API vtl_status vtlGetGraphInputNames(vtl_graph graph, vtl_strings* names) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) { l << "vtlGetGraphInputs(graph=" << graph << ", names" << names << ")"; },
+      [&] {
+        CheckGraphHandle(graph);
+        CheckParameter(names, "names", VTL_ERROR_BAD_PARAMETER);
+        ThrowNotImplemented("vtlGetGraphInputNames");
+      });
+}
+
+VTL_API vtl_status vtlGetGraphOutputNames(vtl_graph graph, vtl_strings* names) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) {
+        l << "vtlGetGraphOutputNames(graph=" << graph << ", names" << names << ")";
+      },
+      [&] {
+        CheckGraphHandle(graph);
+        CheckParameter(names, "names", VTL_ERROR_BAD_PARAMETER);
+        ThrowNotImplemented("vtlGetGraphOutputNames");
+      });
+}
+
+VTL_API vtl_status vtlConnectGraphs(vtl_graph head_graph, vtl_graph tail_graph,
+                                    size_t num_connections, const char** head_outputs,
+                                    const char** tail_inputs, vtl_graph* connected_graph) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) {
+        l << "vtlConnectGraphs(head_graph=" << head_graph << ", tail_graph=" << tail_graph
+          << ", num_connections=" << num_connections << ", head_outputs=" << head_outputs
+          << ", tail_inputs=" << tail_inputs << ")"
+          << ", connected_graph=" << TracedStoredGraph{connected_graph};
+      },
+      [&] {
+        CheckParameter(num_connections, "num_connections", VTL_ERROR_BAD_PARAMETER);
+        CheckParameter(head_outputs, "head_outputs", VTL_ERROR_BAD_PARAMETER);
+        CheckParameter(tail_inputs, "tail_inputs", VTL_ERROR_BAD_PARAMETER);
+        CheckParameter(connected_graph, "connected_graph", VTL_ERROR_BAD_PARAMETER);
+        CheckGraphHandle(head_graph);
+        CheckGraphHandle(tail_graph);
+        ThrowNotImplemented("vtlConnectGraphs");
+      });
+}
+
+VTL_API vtl_status vtlRegisterGraphOpType(void*, const vtl_graph_op_type_spec* spec,
+                                          vtl_op_type* op_type) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) {
+        l << "vtlRegisterGraphOpType(spec=" << spec << ", op_type=" << op_type << ")";
+      },
+      [&] {
+        CheckParameter(spec, "spec", VTL_ERROR_BAD_PARAMETER);
+        CheckParameter(op_type, "op_type", VTL_ERROR_BAD_PARAMETER);
+        ThrowNotImplemented("vtlRegisterGraphOpType");
+      });
+}
+
+VTL_API vtl_status vtlUnregisterGraphOpType(void*, vtl_op_type op_type) {
+  return ApiCallWrapper(
+      [&](LogMessage& l) { l << "vtlUnregisterGraphOpType(op_type=" << op_type << ")"; },
+      [&] { ThrowNotImplemented("vtlUnregisterGraphOpType"); });
+}
+
+VTL_API void vtlReleaseGraph(vtl_graph graph) {
+  ReleaseCallWrapper([&](LogMessage& l) { l << "vtlReleaseGraph(graph=" << graph << ")"; },
+                     [&] {
+                       CheckGraphHandle(graph);
+                       ThrowNotImplemented("vtlReleaseGraph");
+                     });
+}
+
+}  // extern "C"
