@@ -61,4 +61,8 @@ std::ostream& WriteTensorInfo(std::ostream& os, const vtl_tensor_info& info) {
   return os << "])";
 }
 
+std::ostream& operator<<(std::ostream& os, const vtl_tensor_info& info) {
+  return WriteTensorInfo(os, info);
+}
+
 }  // namespace VTL

@@ -35,6 +35,7 @@ std::ostream& operator<<(std::ostream& os, vtl_dtype dtype);
 std::ostream& operator<<(std::ostream& os, vtl_graph_format format);
 std::ostream& operator<<(std::ostream& os, vtl_layout layout);
 std::ostream& operator<<(std::ostream& os, vtl_op_type type);
+std::ostream& operator<<(std::ostream& os, const vtl_tensor_info& info);
 // An operation node prints as its name, ":" and its type's name (defined with the graph).
 std::ostream& operator<<(std::ostream& os, const GraphNode& node);
 
