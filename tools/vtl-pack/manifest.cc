@@ -1,0 +1,79 @@
+// The JSON manifest of vtl-pack:
+// {"metadata": {"key": "value"},
+//  "entries": [{"name": "net", "type": "ORU", "metadata": {"weights": "0"},
+//               "data": "graph.json", "binaries": ["weights.bin"]}]}
+#include <fstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "tools/vtl-pack/qmodel_writer.h"
+
+namespace vtlpack {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Pairs ReadPairs(const Json& object, const char* where) {
+  if (!object.is_object()) throw std::runtime_error(std::string(where) + " must be an object");
+  Pairs pairs;
+  for (const auto& [key, value] : object.items()) {
+    if (!value.is_string())
+      throw std::runtime_error(std::string(where) + " value of " + key + " must be a string");
+    pairs.emplace_back(key, value.get<std::string>());
+  }
+  return pairs;
+}
+
+Bytes ReadPayload(const Json& name, const std::filesystem::path& folder) {
+  if (!name.is_string()) throw std::runtime_error("file names must be strings");
+  return ReadBinaryFile(folder / name.get<std::string>());
+}
+
+Entry ReadEntry(const Json& json, const std::filesystem::path& folder) {
+  if (!json.is_object()) throw std::runtime_error("an entry must be an object");
+  Entry entry;
+  if (json.contains("name")) entry.name = json.at("name").get<std::string>();
+  if (json.contains("type")) {
+    const Json& type = json.at("type");
+    entry.type = ParseEntryType(type.is_string() ? type.get<std::string>() : type.dump());
+  }
+  if (json.contains("metadata")) entry.metadata = ReadPairs(json.at("metadata"), "entry metadata");
+  if (json.contains("data")) entry.data = ReadPayload(json.at("data"), folder);
+  if (json.contains("binaries")) {
+    const Json& files = json.at("binaries");
+    if (!files.is_array()) throw std::runtime_error("binaries must be an array of file names");
+    entry.binaries.emplace();
+    for (const Json& file : files) entry.binaries->push_back(Binary{ReadPayload(file, folder)});
+  }
+  return entry;
+}
+
+}  // namespace
+
+Container ReadManifest(const std::filesystem::path& manifest) {
+  std::ifstream file(manifest);
+  if (!file) throw std::runtime_error("cannot open " + manifest.string());
+  Json json;
+  try {
+    json = Json::parse(file);
+  } catch (const Json::exception& e) {
+    throw std::runtime_error(manifest.string() + ": " + e.what());
+  }
+  if (!json.is_object()) throw std::runtime_error("the manifest must be an object");
+  const std::filesystem::path folder = manifest.parent_path();
+  Container container;
+  try {
+    if (json.contains("metadata")) container.metadata = ReadPairs(json.at("metadata"), "metadata");
+    if (json.contains("entries")) {
+      container.entries.emplace();
+      for (const Json& entry : json.at("entries"))
+        container.entries->push_back(ReadEntry(entry, folder));
+    }
+  } catch (const Json::exception& e) {
+    throw std::runtime_error(manifest.string() + ": " + e.what());
+  }
+  return container;
+}
+
+}  // namespace vtlpack
