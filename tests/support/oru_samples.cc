@@ -26,7 +26,7 @@ vtlpack::Container ContainerOf(std::vector<vtlpack::Entry> entries) {
   return container;
 }
 
-vtlpack::Container SampleContainer() {
+vtlpack::Container OruSampleContainer() {
   return ContainerOf({SampleEntry()});
 }
 

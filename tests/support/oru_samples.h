@@ -22,7 +22,7 @@ inline constexpr uint8_t kHvq2Weight = 0x22;
 // One scheduler entry (type 7) with the description and two extra binaries of 64 bytes each
 // (HVQ1's and HVQ2's weights), selected by the keys "weights" and "weights_HVQ2".
 vtlpack::Entry SampleEntry(const std::string& description = kSampleDescription);
-vtlpack::Container SampleContainer();
+vtlpack::Container OruSampleContainer();
 vtlpack::Container ContainerOf(std::vector<vtlpack::Entry> entries);
 
 // A container reader over bytes it keeps alive.

@@ -79,10 +79,10 @@ TEST_F(OruModelLoading, FailuresOfTheContainer) {
 
 TEST_F(OruModelLoading, FailuresOfTheRuntimes) {
   pim::testing::SetAttrsCreateFails(true);
-  EXPECT_EQ(LoadError(vtl_test::SampleContainer()), "-170 ORU: Failed to allocate attributes");
+  EXPECT_EQ(LoadError(vtl_test::OruSampleContainer()), "-170 ORU: Failed to allocate attributes");
   pim::testing::SetAttrsCreateFails(false);
   ::ORU::testing::SetLoadGraphFailure("refused");
-  EXPECT_EQ(LoadError(vtl_test::SampleContainer()), "runtime refused");
+  EXPECT_EQ(LoadError(vtl_test::OruSampleContainer()), "runtime refused");
   ::ORU::testing::SetLoadGraphFailure(nullptr);
 }
 
@@ -104,7 +104,7 @@ TEST_F(OruModelLoading, IndexFormsAndEmptyMetadata) {
 
 TEST_F(OruModelLoading, TheModelKeepsWhatTheRuntimeUses) {
   const int attrs = pim::testing::LiveAttrs();
-  auto model = Load(vtl_test::SampleContainer());
+  auto model = Load(vtl_test::OruSampleContainer());
   EXPECT_EQ(pim::testing::LiveAttrs(), attrs + 1);
   EXPECT_EQ(::ORU::testing::LiveLoadedGraphs(), 1);
   model.reset();
