@@ -1,6 +1,10 @@
 // Exported graph functions: creating graphs and operations, listing, joining, caller-defined types.
 #include "api/call_frame.h"
 #include "api/handles.h"
+#include "graph/describe.h"
+#include "graph/graph.h"
+#include "graph/op_desc.h"
+#include "graph/op_type_registry.h"
 
 using namespace VTL;
 
@@ -10,7 +14,7 @@ VTL_API vtl_status vtlCreateGraph(void*, vtl_graph* graph) {
   return ApiCallWrapper([&](LogMessage& l) { l << "vtlCreateGraph(graph=" << graph << ")"; },
                         [&] {
                           CheckParameter(graph, "graph", VTL_ERROR_BAD_PARAMETER);
-                          ThrowNotImplemented("vtlCreateGraph");
+                          *graph = ToHandle(new Graph());
                         });
 }
 
@@ -23,8 +27,7 @@ VTL_API vtl_status vtlCreateOperation(vtl_graph graph, const vtl_op_desc* op_des
       [&] {
         CheckParameter(op_desc, "op_desc", VTL_ERROR_BAD_PARAMETER);
         CheckParameter(op, "op", VTL_ERROR_BAD_PARAMETER);
-        CheckGraphHandle(graph);
-        ThrowNotImplemented("vtlCreateOperation");
+        *op = ToHandle(CreateOperationFromDesc(CheckGraphHandle(graph), *op_desc));
       });
 }
 
@@ -34,8 +37,7 @@ VTL_API vtl_status vtlGetOperationDesc(vtl_op op, vtl_op_desc* op_desc) {
       [&] {
         CheckParameter(op, "op", VTL_ERROR_BAD_PARAMETER);
         CheckParameter(op_desc, "op_desc", VTL_ERROR_BAD_PARAMETER);
-        CheckOpHandle(op);
-        ThrowNotImplemented("vtlGetOperationDesc");
+        GetOperationDesc(CheckOpHandle(op), *op_desc);
       });
 }
 
@@ -43,9 +45,9 @@ VTL_API vtl_status vtlGetGraphOperations(vtl_graph graph, vtl_ops* ops) {
   return ApiCallWrapper(
       [&](LogMessage& l) { l << "vtlGetGraphOperations(graph=" << graph << ", ops=" << ops << ")"; },
       [&] {
-        CheckGraphHandle(graph);
+        Graph& target = CheckGraphHandle(graph);
         CheckParameter(ops, "ops", VTL_ERROR_BAD_PARAMETER);
-        ThrowNotImplemented("vtlGetGraphOperations");
+        target.GetOperations(ops);
       });
 }
 
@@ -53,9 +55,9 @@ VTL_API vtl_status vtlGetGraphInputNames(vtl_graph graph, vtl_strings* names) {
   return ApiCallWrapper(
       [&](LogMessage& l) { l << "vtlGetGraphInputs(graph=" << graph << ", names" << names << ")"; },
       [&] {
-        CheckGraphHandle(graph);
+        Graph& target = CheckGraphHandle(graph);
         CheckParameter(names, "names", VTL_ERROR_BAD_PARAMETER);
-        ThrowNotImplemented("vtlGetGraphInputNames");
+        target.GetInputNames(names);
       });
 }
 
@@ -65,9 +67,9 @@ VTL_API vtl_status vtlGetGraphOutputNames(vtl_graph graph, vtl_strings* names) {
         l << "vtlGetGraphOutputNames(graph=" << graph << ", names" << names << ")";
       },
       [&] {
-        CheckGraphHandle(graph);
+        Graph& target = CheckGraphHandle(graph);
         CheckParameter(names, "names", VTL_ERROR_BAD_PARAMETER);
-        ThrowNotImplemented("vtlGetGraphOutputNames");
+        target.GetOutputNames(names);
       });
 }
 
@@ -101,22 +103,19 @@ VTL_API vtl_status vtlRegisterGraphOpType(void*, const vtl_graph_op_type_spec* s
       [&] {
         CheckParameter(spec, "spec", VTL_ERROR_BAD_PARAMETER);
         CheckParameter(op_type, "op_type", VTL_ERROR_BAD_PARAMETER);
-        ThrowNotImplemented("vtlRegisterGraphOpType");
+        *op_type = RegisterGraphOpType(*spec);
       });
 }
 
 VTL_API vtl_status vtlUnregisterGraphOpType(void*, vtl_op_type op_type) {
   return ApiCallWrapper(
       [&](LogMessage& l) { l << "vtlUnregisterGraphOpType(op_type=" << op_type << ")"; },
-      [&] { ThrowNotImplemented("vtlUnregisterGraphOpType"); });
+      [&] { UnregisterGraphOpType(op_type); });
 }
 
 VTL_API void vtlReleaseGraph(vtl_graph graph) {
   ReleaseCallWrapper([&](LogMessage& l) { l << "vtlReleaseGraph(graph=" << graph << ")"; },
-                     [&] {
-                       CheckGraphHandle(graph);
-                       ThrowNotImplemented("vtlReleaseGraph");
-                     });
+                     [&] { delete &CheckGraphHandle(graph); });
 }
 
 }  // extern "C"

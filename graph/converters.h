@@ -1,0 +1,18 @@
+// The converters of the built-in types, one per record: VTL::Create<record stem>FromDesc.
+#pragma once
+
+#include "graph/op_desc.h"
+
+namespace VTL {
+
+#define VTL_OP(E, code, name, Stem, converter) \
+  AbstractOp* Create##Stem##FromDesc(Graph& graph, const vtl_op_desc& desc);
+#include "ops/op_catalogue.def"
+
+// Stands in for a type whose converter is not written yet: -160 "Not implemented: <type>".
+AbstractOp* NotWrittenFromDesc(Graph& graph, const vtl_op_desc& desc);
+
+// The converter of caller-defined types.
+AbstractOp* CreateCustomFromDesc(Graph& graph, const vtl_op_desc& desc);
+
+}  // namespace VTL

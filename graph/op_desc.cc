@@ -1,0 +1,101 @@
+#include "graph/op_desc.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+#include "graph/converters.h"
+#include "graph/op_type_registry.h"
+#include "ops/layout.h"
+
+namespace VTL {
+
+const std::vector<vtl_dtype> FloatDataTypes = {VTL_DTYPE_FLOAT32, VTL_DTYPE_FLOAT16};
+const std::vector<vtl_layout> ChannelLayouts = {VTL_LAYOUT_C};
+const std::vector<vtl_layout> ScalarOrChannelLayouts = {VTL_LAYOUT_SCALAR, VTL_LAYOUT_C};
+
+namespace {
+
+const std::unordered_map<int32_t, OpConverter>& Converters() {
+  static const std::unordered_map<int32_t, OpConverter> converters = {
+#define VTL_OP(E, code, name, Stem, converter) {code, converter},
+#include "ops/op_catalogue.def"
+  };
+  return converters;
+}
+
+}  // namespace
+
+AbstractOp* NotWrittenFromDesc(Graph&, const vtl_op_desc& desc) {
+  throw Exception(VTL_ERROR_NOT_IMPLEMENTED) << "Not implemented: " << desc.op_type;
+}
+
+AbstractOp* CreateOperationFromDesc(Graph& graph, const vtl_op_desc& desc) {
+  const auto& converters = Converters();
+  auto it = converters.find(desc.op_type);
+  OpConverter converter = nullptr;
+  if (it != converters.end()) {
+    converter = it->second;
+  } else if (IsGraphOpTypeRegistered(desc.op_type)) {
+    converter = CreateCustomFromDesc;
+  } else {
+    throw Exception(VTL_ERROR_BAD_PARAMETER) << "Unsupported operation type: " << desc.op_type;
+  }
+  CheckParameter(desc.op_name, "op_name", VTL_ERROR_BAD_PARAMETER);
+  return converter(graph, desc);
+}
+
+std::vector<GraphNode*> ResolveInputs(Graph& graph, BasicParams& params,
+                                      std::vector<const AbstractTensor*>& inputs,
+                                      const vtl_op* handles, uint64_t count) {
+  if (count != 0) CheckParameter(handles, "inputs", VTL_ERROR_BAD_PARAMETER);
+  std::vector<GraphNode*> nodes;
+  nodes.reserve(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    GraphNode* node = ResolveInput(graph, handles[i]);
+    params.output_dtypes.assign(1, node->op->GetOutputDataType(0));
+    params.output_layouts.assign(1, node->op->GetOutputLayout(0));
+    nodes.push_back(node);
+    inputs.push_back(Port0(node));
+  }
+  return nodes;
+}
+
+int32_t NormalizeAxis(int32_t axis, uint64_t rank) {
+  const int32_t r = static_cast<int32_t>(rank);
+  if (axis >= -r && axis < r) return axis < 0 ? axis + r : axis;
+  throw Exception(VTL_ERROR_UNSUPPORTED_DATA)
+      << "Axis value " << axis << " is out of the range: [-" << rank << ", " << rank << ")";
+}
+
+vtl_layout RemoveLayoutAxes(vtl_layout layout, std::vector<int32_t> axes) {
+  const std::string& name = GetLayoutName(layout);
+  std::string kept;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::find(axes.begin(), axes.end(), static_cast<int32_t>(i)) == axes.end())
+      kept.push_back(name[i]);
+  return GetLayoutFromName(kept);
+}
+
+void CheckParameterEquals(uint64_t value, uint64_t expected, const char* name, int32_t status) {
+  if (value != expected)
+    throw Exception(status) << "Bad " << name << " parameter: " << value
+                            << ", expected: " << expected;
+}
+
+void CheckParameterEquals(int32_t value, int32_t expected, const char* name, int32_t status) {
+  if (value != expected)
+    throw Exception(status) << "Bad " << name << " parameter: " << value
+                            << ", expected: " << expected;
+}
+
+void CheckParameterDiffers(vtl_dtype dtype, vtl_dtype forbidden, const char* name, int32_t status) {
+  if (dtype == forbidden) throw Exception(status) << "Bad " << name << " parameter: " << dtype;
+}
+
+void CheckAxisCount(uint64_t count, uint64_t capacity, const char* name) {
+  if (count > capacity)
+    throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad " << name << " parameter: " << count;
+}
+
+}  // namespace VTL

@@ -1,0 +1,87 @@
+// Graph operations: the interface, the class template over parameter records, caller-defined ops.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/exception.h"
+#include "api/std_errors.h"
+#include "ops/params.h"
+#include "ops/tensor.h"
+
+namespace VTL {
+
+class AbstractOp {
+ public:
+  virtual ~AbstractOp() = default;
+  virtual const std::string& GetName() const = 0;
+  virtual vtl_op_type GetType() const = 0;
+  virtual const BasicParams& GetParams() const = 0;
+  virtual vtl_dtype GetOutputDataType(uint32_t port) const = 0;
+  virtual vtl_layout GetOutputLayout(uint32_t port) const = 0;
+  virtual AbstractTensor* GetOutput(uint32_t port) = 0;
+};
+
+// Built complete and never changed, copied or moved: its outputs point back at it.
+template <class P>
+class AbstractOpWithParams : public AbstractOp {
+ public:
+  AbstractOpWithParams(P record, vtl_op_type code) : params(std::move(record)), type(code) {
+    if (type == 0) throw Exception(VTL_ERROR_INTERNAL) << "Bad operation type";
+    outputs.reserve(params.output_layouts.size());
+    for (size_t i = 0; i < params.output_layouts.size(); ++i) outputs.emplace_back(this);
+  }
+  AbstractOpWithParams(const AbstractOpWithParams&) = delete;
+  AbstractOpWithParams& operator=(const AbstractOpWithParams&) = delete;
+  ~AbstractOpWithParams() override = default;
+
+  const std::string& GetName() const override { return params.name; }
+  vtl_op_type GetType() const override { return type; }
+  const BasicParams& GetParams() const override { return params; }
+  vtl_dtype GetOutputDataType(uint32_t port) const override {
+    CheckPort(port);
+    if (port >= params.output_dtypes.size()) ThrowInvalidVectorSubscript();
+    return static_cast<vtl_dtype>(params.output_dtypes[port]);
+  }
+  vtl_layout GetOutputLayout(uint32_t port) const override {
+    CheckPort(port);
+    return static_cast<vtl_layout>(params.output_layouts[port]);
+  }
+  AbstractTensor* GetOutput(uint32_t port) override {
+    CheckPort(port);
+    return &outputs[port];
+  }
+
+  void CheckPort(uint32_t port) const {
+    const uint32_t count = static_cast<uint32_t>(outputs.size());
+    if (port >= count)
+      throw Exception(VTL_ERROR_BAD_PARAMETER)
+          << "Bad port index: " << port << ", must less than: " << count;
+  }
+
+  P params;
+  vtl_op_type type;
+  std::vector<AbstractTensor> outputs;
+};
+
+// An operation of a caller-registered type; it behaves exactly as its base.
+class AbstractCustomOp : public AbstractOpWithParams<CustomParams> {
+ public:
+  AbstractCustomOp(CustomParams record, vtl_op_type code)
+      : AbstractOpWithParams(std::move(record), code) {}
+  ~AbstractCustomOp() override = default;
+};
+
+// The operation's record as P; -140 "Requested params for <P's type>, having params for <type>".
+template <class P>
+const P& GetParamsAs(const AbstractOp& op) {
+  const P* record = dynamic_cast<const P*>(&op.GetParams());
+  if (!record)
+    throw Exception(VTL_ERROR_INTERNAL) << "Requested params for " << ParamsCode<P>::value
+                                        << ", having params for " << op.GetType();
+  return *record;
+}
+
+}  // namespace VTL

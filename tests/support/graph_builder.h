@@ -1,0 +1,59 @@
+// A graph behind a handle and small builders of descriptions for tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "api/handles.h"
+#include "graph/graph.h"
+#include "vtl/vtl.h"
+
+namespace vtl_test {
+
+inline vtl_tensor_info Info(vtl_dtype dtype, vtl_layout layout, uint32_t d0 = 0, uint32_t d1 = 0,
+                            uint32_t d2 = 0, uint32_t d3 = 0, uint32_t d4 = 0) {
+  return vtl_tensor_info{dtype, layout, {d0, d1, d2, d3, d4}};
+}
+
+// A description with its union zeroed.
+inline vtl_op_desc Desc(vtl_op_type type, const char* name) {
+  vtl_op_desc desc;
+  std::memset(&desc, 0, sizeof(desc));
+  desc.op_type = type;
+  desc.op_name = name;
+  return desc;
+}
+
+class GraphTest : public testing::Test {
+ protected:
+  GraphTest() { EXPECT_EQ(vtlCreateGraph(nullptr, &graph_), VTL_OK); }
+  ~GraphTest() override { vtlReleaseGraph(graph_); }
+
+  VTL::Graph& G() { return *VTL::FromHandle(graph_); }
+
+  // Creates through the export and expects success.
+  vtl_op Create(const vtl_op_desc& desc) {
+    vtl_op op = nullptr;
+    EXPECT_EQ(vtlCreateOperation(graph_, &desc, &op), VTL_OK) << vtlGetLastError();
+    return op;
+  }
+  vtl_op Placeholder(const char* name, vtl_dtype dtype = VTL_DTYPE_FLOAT32,
+                     vtl_layout layout = VTL_LAYOUT_NCHW) {
+    vtl_op_desc desc = Desc(VTL_OP_PLACEHOLDER, name);
+    desc.placeholder.info = Info(dtype, layout, 1, 3, 8, 8);
+    return Create(desc);
+  }
+  vtl_op Const(const char* name, vtl_dtype dtype = VTL_DTYPE_FLOAT32,
+               vtl_layout layout = VTL_LAYOUT_C) {
+    vtl_op_desc desc = Desc(VTL_OP_CONST, name);
+    desc.constant.info = Info(dtype, layout, 4, 4, 4, 4, 4);
+    return Create(desc);
+  }
+  size_t OpCount() { return G().order.size(); }
+
+  vtl_graph graph_ = nullptr;
+};
+
+}  // namespace vtl_test
