@@ -54,12 +54,68 @@ void Check(vtl_status status, const char* function) {
 }
 #define CALL(f, ...) Check(f(__VA_ARGS__), #f)
 
+std::string TypeName(vtl_op_type type) {
+  switch (static_cast<int>(type)) {
+#define VTL_OP(E, code, name, Stem, converter) \
+  case code:                                   \
+    return name;
+#include "ops/op_catalogue.def"
+    case VTL_OP_QMODEL:
+      return "QModel";
+  }
+  return std::to_string(static_cast<int>(type));
+}
+
+std::string DtypeName(vtl_dtype dtype) {
+  static const std::map<int, const char*> names = {
+      {VTL_DTYPE_FLOAT32, "float32"}, {VTL_DTYPE_FLOAT16, "float16"}, {VTL_DTYPE_UINT8, "uint8"},
+      {VTL_DTYPE_INT8, "int8"},       {VTL_DTYPE_UINT32, "uint32"},   {VTL_DTYPE_INT32, "int32"},
+      {VTL_DTYPE_UINT16, "uint16"},   {VTL_DTYPE_INT16, "int16"}};
+  auto it = names.find(dtype);
+  return it == names.end() ? "dtype " + std::to_string(dtype) : it->second;
+}
+
+std::string LayoutName(vtl_layout layout) {
+  static const std::map<int, const char*> names = {
+      {VTL_LAYOUT_SCALAR, "Scalar"}, {VTL_LAYOUT_C, "C"},       {VTL_LAYOUT_HW, "HW"},
+      {VTL_LAYOUT_NC, "NC"},         {VTL_LAYOUT_CHW, "CHW"},   {VTL_LAYOUT_HWC, "HWC"},
+      {VTL_LAYOUT_NCHW, "NCHW"},     {VTL_LAYOUT_NHWC, "NHWC"}, {VTL_LAYOUT_OIHW, "OIHW"},
+      {VTL_LAYOUT_HWIO, "HWIO"}};
+  auto it = names.find(layout);
+  return it == names.end() ? "layout " + std::to_string(layout) : it->second;
+}
+
 std::string Describe(const vtl_tensor_info& info) {
-  std::string text = "dtype " + std::to_string(info.dtype) + ", layout " +
-                     std::to_string(info.layout) + ", shape [";
+  std::string text = DtypeName(info.dtype) + " " + LayoutName(info.layout) + " [";
   for (int i = 0; i < 5 && info.shape[i]; ++i)
     text += (i ? ", " : "") + std::to_string(info.shape[i]);
   return text + "]";
+}
+
+// One line per operation: its name and type, and the output description where the operation's
+// description carries one. Types the library cannot describe still report their header.
+bool ListOperations(vtl_graph graph) {
+  vtl_ops ops{};
+  CALL(vtlGetGraphOperations, graph, &ops);
+  std::printf("%zu operations\n", static_cast<size_t>(ops.num_items));
+  bool packaged = false;
+  for (size_t i = 0; i < ops.num_items; ++i) {
+    vtl_op_desc desc{};
+    const vtl_status status = vtlGetOperationDesc(ops.items[i], &desc);
+    if (status != VTL_OK && status != VTL_ERROR_NOT_IMPLEMENTED)
+      Check(status, "vtlGetOperationDesc");
+    std::string line = "  ";
+    line += desc.op_name && *desc.op_name ? desc.op_name : "(unnamed)";
+    line += ": " + TypeName(desc.op_type);
+    if (status == VTL_OK && desc.op_type == VTL_OP_PLACEHOLDER) {
+      line += ", output 0: " + Describe(desc.placeholder.info);
+    } else if (status == VTL_OK && desc.op_type == VTL_OP_CONST) {
+      line += ", output 0: " + Describe(desc.constant.info);
+    }
+    std::printf("%s\n", line.c_str());
+    packaged = packaged || (i == 0 && desc.op_type == VTL_OP_QMODEL);
+  }
+  return packaged;
 }
 
 std::vector<std::string> Names(vtl_model model, bool inputs) {
@@ -138,18 +194,7 @@ int Run(const Options& o) {
   const std::wstring path = Widen(o.model);
   vtl_graph graph;
   CALL(vtlLoadGraphFromFile, nullptr, path.c_str(), &graph);
-  vtl_ops ops{};
-  CALL(vtlGetGraphOperations, graph, &ops);
-  std::printf("%zu operations\n", static_cast<size_t>(ops.num_items));
-  bool packaged = false;
-  for (size_t i = 0; i < ops.num_items; ++i) {
-    vtl_op_desc desc{};
-    CALL(vtlGetOperationDesc, ops.items[i], &desc);
-    std::printf("  %s: type %d\n", desc.op_name ? desc.op_name : "",
-                static_cast<int>(desc.op_type));
-    packaged = packaged || (i == 0 && desc.op_type == VTL_OP_QMODEL);
-  }
-  std::free(ops.items);
+  const bool packaged = ListOperations(graph);
   if (!packaged) {
     vtlReleaseGraph(graph);
     return 0;
