@@ -11,6 +11,9 @@ namespace ORU::testing {
 ORU_API void SetLoadGraphFailure(const char* message);
 // While set, SysManagerExt::enqueueJob returns a future without state and runs nothing.
 ORU_API void SetInvalidFutures(bool invalid);
+// While set, SysManagerExt::enqueueJob runs the job on the caller's thread and returns a ready
+// future, leaving out the handoff to the worker thread.
+ORU_API void SetImmediateJobs(bool immediate);
 // Every job waits this long before it writes its outputs.
 ORU_API void SetJobDelay(std::chrono::microseconds delay);
 

@@ -37,18 +37,6 @@ std::vector<Model*> ModelList::Models() {
   return models_;
 }
 
-Model::Model(std::shared_ptr<nalo::vtlQmodel::vtlQmodel> container,
-             std::shared_ptr<::ORU::SysManagerExt> system_manager)
-    : system_manager_(std::move(system_manager)), graph_("empty", "", 0) {
-  TraceScope scope("ORU.Model");
-  {
-    TraceScope load("ORU.LoadModel");
-    container_ = std::move(container);
-    LoadContainer();
-  }
-  dynamic_params_ = std::make_shared<::ORU::DynamicParamValues>();
-}
-
 Model::~Model() {
   TraceScope("ORU.~Model");
   if (list_) list_->Remove(this);

@@ -28,10 +28,6 @@ Context::~Context() {
 
 void Context::WaitDevice() {}
 
-void Context::AddModel(Model& model) {
-  model.JoinList(models_);
-}
-
 std::unique_ptr<TensorBase> Context::DoCreateTensor(const vtl_tensor_info* info, vtl_access_mode) {
   TraceScope scope("ORU.DoCreateTensor");
   return std::make_unique<Tensor>(*info);
@@ -46,7 +42,7 @@ std::unique_ptr<ModelBase> Context::DoCreateModel(Graph& graph, const vtl_string
   // Only the allocation is reported as such; failures of loading propagate unchanged.
   std::unique_ptr<Model> model(new (std::nothrow) Model(graph, system_manager_));
   if (!model) throw Exception(VTL_ERROR_OUT_OF_MEMORY) << "ORU: Failed to allocate model";
-  AddModel(*model);
+  model->JoinList(models_);
   return model;
 }
 

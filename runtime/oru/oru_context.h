@@ -18,10 +18,6 @@ class Context : public ContextBase {
   void WaitDevice() override;
   void Prepare() override;
 
-  // Puts a model this context made on its list of models to prepare.
-  void AddModel(Model& model);
-  const std::shared_ptr<::ORU::SysManagerExt>& SystemManager() const { return system_manager_; }
-
  protected:
   std::unique_ptr<TensorBase> DoCreateTensor(const vtl_tensor_info* info,
                                              vtl_access_mode mode) override;

@@ -38,9 +38,6 @@ class Model : public ModelBase {
  public:
   // Loads the scheduler graph of the graph's packaged model.
   Model(Graph& graph, std::shared_ptr<::ORU::SysManagerExt> system_manager);
-  // Loads the scheduler graph of a container.
-  Model(std::shared_ptr<nalo::vtlQmodel::vtlQmodel> container,
-        std::shared_ptr<::ORU::SysManagerExt> system_manager);
   ~Model() override;
 
   // Learns the inputs and outputs from the runtime graph's buffers; called when the context is

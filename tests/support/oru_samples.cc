@@ -1,5 +1,9 @@
 #include "tests/support/oru_samples.h"
 
+#include <gtest/gtest.h>
+
+#include "api/text_conversion.h"
+
 namespace vtl_test {
 
 const char* const kSampleDescription = R"({
@@ -30,17 +34,29 @@ vtlpack::Container OruSampleContainer() {
   return ContainerOf({SampleEntry()});
 }
 
-std::shared_ptr<nalo::vtlQmodel::vtlQmodel> OpenContainer(const vtlpack::Container& container) {
-  // The reader reads the bytes in place, so they live as long as the reader.
-  struct Holder {
-    vtlpack::Bytes bytes;
-    std::unique_ptr<nalo::vtlQmodel::vtlQmodel> reader;
-  };
-  auto holder = std::make_shared<Holder>();
-  holder->bytes = vtlpack::BuildContainer(container);
-  holder->reader =
-      std::make_unique<nalo::vtlQmodel::vtlQmodel>(holder->bytes.data(), holder->bytes.size());
-  return std::shared_ptr<nalo::vtlQmodel::vtlQmodel>(holder, holder->reader.get());
+vtl_graph PackagedModels::Load(const vtlpack::Container& container, Source source) {
+  vtl_graph graph = nullptr;
+  vtl_status status;
+  if (source == kFile) {
+    const auto path =
+        dir_.Write(std::to_string(files_++) + ".qmodel", vtlpack::BuildContainer(container));
+    const std::wstring wide = VTL::Utf8ToUtf16(path.string());
+    status = vtlLoadGraphFromFile(nullptr, wide.c_str(), &graph);
+  } else {
+    const vtlpack::Bytes& bytes = buffers_.emplace_back(vtlpack::BuildContainer(container));
+    status = vtlLoadGraphFromBuffer(nullptr, bytes.size(), bytes.data(),
+                                    VTL_GRAPH_FORMAT_QMODEL_BUFFER, &graph);
+  }
+  EXPECT_EQ(status, VTL_OK) << vtlGetLastError();
+  return graph;
+}
+
+vtl_status PackagedModels::CreateModel(vtl_context context, const vtlpack::Container& container,
+                                       vtl_model* model, Source source) {
+  vtl_graph graph = Load(container, source);
+  const vtl_status status = vtlCreateModelFromGraph(context, graph, model, nullptr, nullptr);
+  if (graph) vtlReleaseGraph(graph);
+  return status;
 }
 
 }  // namespace vtl_test

@@ -1,12 +1,12 @@
 // Packaged models for the accelerator backend: a scheduler entry whose metadata selects
-// different weights for HVQ1 and HVQ2.
+// different weights for HVQ1 and HVQ2, and models made from them through the exports.
 #pragma once
 
-#include <memory>
+#include <deque>
 #include <string>
 #include <vector>
 
-#include "import/qmodel/qmodel_reader.h"
+#include "tests/support/temp_dir.h"
 #include "tools/vtl-pack/qmodel_writer.h"
 #include "vtl/vtl.h"
 
@@ -25,7 +25,22 @@ vtlpack::Entry SampleEntry(const std::string& description = kSampleDescription);
 vtlpack::Container OruSampleContainer();
 vtlpack::Container ContainerOf(std::vector<vtlpack::Entry> entries);
 
-// A container reader over bytes it keeps alive.
-std::shared_ptr<nalo::vtlQmodel::vtlQmodel> OpenContainer(const vtlpack::Container& container);
+// Containers loaded through the exports: written to a file and loaded from it, or loaded from
+// bytes that live as long as this object (the loaded container reads them in place).
+class PackagedModels {
+ public:
+  enum Source { kFile, kBuffer };
+
+  // The graph of a container; a failed load is a test failure and gives null.
+  vtl_graph Load(const vtlpack::Container& container, Source source = kFile);
+  // vtlCreateModelFromGraph on the container's graph, which is released again.
+  vtl_status CreateModel(vtl_context context, const vtlpack::Container& container, vtl_model* model,
+                         Source source = kFile);
+
+ private:
+  TempDir dir_;
+  int files_ = 0;
+  std::deque<vtlpack::Bytes> buffers_;
+};
 
 }  // namespace vtl_test

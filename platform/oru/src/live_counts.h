@@ -13,6 +13,7 @@ extern std::atomic<int> init_calls;
 extern std::atomic<int> jobs_run;
 extern std::atomic<bool> invalid_futures;
 extern std::atomic<long> job_delay_us;
+extern std::atomic<bool> immediate_jobs;
 
 // The text loadGraph fails with, or empty.
 std::string LoadGraphFailure();

@@ -89,6 +89,10 @@ std::future<int32_t> SysManagerExt::enqueueJob(Graph* graph, DynamicParamValues*
   if (testing::invalid_futures) return {};
   Job job{graph->content_.get(), params, {}};
   auto future = job.done.get_future();
+  if (testing::immediate_jobs) {
+    Worker::Execute(job);
+    return future;
+  }
   {
     std::lock_guard<std::mutex> hold(worker_->mutex);
     if (!worker_->thread.joinable())

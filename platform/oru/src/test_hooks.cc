@@ -12,6 +12,7 @@ std::atomic<int> init_calls{0};
 std::atomic<int> jobs_run{0};
 std::atomic<bool> invalid_futures{false};
 std::atomic<long> job_delay_us{0};
+std::atomic<bool> immediate_jobs{false};
 
 namespace {
 std::mutex failure_mutex;
@@ -30,6 +31,9 @@ std::string LoadGraphFailure() {
 
 void SetInvalidFutures(bool invalid) {
   invalid_futures = invalid;
+}
+void SetImmediateJobs(bool immediate) {
+  immediate_jobs = immediate;
 }
 void SetJobDelay(std::chrono::microseconds delay) {
   job_delay_us = delay.count();
