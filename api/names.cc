@@ -18,15 +18,9 @@ std::ostream& WriteNamed(std::ostream& os, const NameMap& names, int32_t code) {
 
 std::ostream& operator<<(std::ostream& os, const vtl_status& status) {
   switch (status) {
-    case VTL_OK: return os << "VTL_OK";
-    case VTL_ERROR_BAD_MODEL: return os << "VTL_ERROR_BAD_MODEL";
-    case VTL_ERROR_BAD_PARAMETER: return os << "VTL_ERROR_BAD_PARAMETER";
-    case VTL_ERROR_FILE_NOT_FOUND: return os << "VTL_ERROR_FILE_NOT_FOUND";
-    case VTL_ERROR_INTERNAL: return os << "VTL_ERROR_INTERNAL";
-    case VTL_ERROR_MODEL_NOT_READY: return os << "VTL_ERROR_MODEL_NOT_READY";
-    case VTL_ERROR_NOT_IMPLEMENTED: return os << "VTL_ERROR_NOT_IMPLEMENTED";
-    case VTL_ERROR_OUT_OF_MEMORY: return os << "VTL_ERROR_OUT_OF_MEMORY";
-    case VTL_ERROR_UNSUPPORTED_DATA: return os << "VTL_ERROR_UNSUPPORTED_DATA";
+#define VTL_STATUS(E) \
+  case E: return os << #E;
+#include "api/status_names.def"
   }
   return os << "unknown status(" << static_cast<int32_t>(status) << ")";
 }

@@ -17,40 +17,30 @@
 
 namespace {
 
-const char* StatusName(vtl_status status) {
+// A status as the library prints it, a named one with its number.
+std::string StatusText(vtl_status status) {
   switch (status) {
-    case VTL_OK:
-      return "VTL_OK";
-    case VTL_ERROR_BAD_MODEL:
-      return "VTL_ERROR_BAD_MODEL";
-    case VTL_ERROR_BAD_PARAMETER:
-      return "VTL_ERROR_BAD_PARAMETER";
-    case VTL_ERROR_FILE_NOT_FOUND:
-      return "VTL_ERROR_FILE_NOT_FOUND";
-    case VTL_ERROR_INTERNAL:
-      return "VTL_ERROR_INTERNAL";
-    case VTL_ERROR_MODEL_NOT_READY:
-      return "VTL_ERROR_MODEL_NOT_READY";
-    case VTL_ERROR_NOT_IMPLEMENTED:
-      return "VTL_ERROR_NOT_IMPLEMENTED";
-    case VTL_ERROR_OUT_OF_MEMORY:
-      return "VTL_ERROR_OUT_OF_MEMORY";
-    case VTL_ERROR_UNSUPPORTED_DATA:
-      return "VTL_ERROR_UNSUPPORTED_DATA";
-    default:
-      return "(no name)";
+#define VTL_STATUS(E) \
+  case E:             \
+    return #E " (" + std::to_string(E) + ")";
+#include "api/status_names.def"
   }
+  return "unknown status(" + std::to_string(static_cast<int>(status)) + ")";
 }
 
 // A failed call: function, status name and number, and the library's last error.
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// A command line the tool cannot read; the usage follows the message.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 void Check(vtl_status status, const char* function) {
   if (status == VTL_OK) return;
-  throw Failure(std::string(function) + " failed: " + StatusName(status) + " (" +
-                std::to_string(static_cast<int>(status)) + "): " + vtlGetLastError());
+  throw Failure(std::string(function) + " failed: " + StatusText(status) + ": " +
+                vtlGetLastError());
 }
 #define CALL(f, ...) Check(f(__VA_ARGS__), #f)
 
@@ -141,26 +131,31 @@ Options Parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
-      if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+      if (i + 1 >= argc) throw UsageError(arg + " needs a value");
       return argv[++i];
     };
     if (arg == "--iterations") {
-      o.iterations = std::stoi(value());
-      if (o.iterations < 1) throw std::runtime_error("--iterations must be at least 1");
+      const std::string count = value();
+      try {
+        o.iterations = std::stoi(count);
+      } catch (const std::exception&) {
+        throw UsageError("--iterations takes a number, not " + count);
+      }
+      if (o.iterations < 1) throw UsageError("--iterations must be at least 1");
     } else if (arg == "--input") {
       std::string pair = value();
       size_t eq = pair.find('=');
-      if (eq == std::string::npos) throw std::runtime_error("--input takes NAME=FILE");
+      if (eq == std::string::npos) throw UsageError("--input takes NAME=FILE");
       o.inputs[pair.substr(0, eq)] = pair.substr(eq + 1);
     } else if (arg == "--output-dir") {
       o.output_dir = value();
     } else if (o.model.empty() && arg.rfind("--", 0) != 0) {
       o.model = arg;
     } else {
-      throw std::runtime_error("unknown argument " + arg);
+      throw UsageError("unknown argument " + arg);
     }
   }
-  if (o.model.empty()) throw std::runtime_error("no model given");
+  if (o.model.empty()) throw UsageError("no model given");
   return o;
 }
 
@@ -190,31 +185,52 @@ std::wstring Widen(const std::string& text) {
   return wide;
 }
 
+// Owns one library object and releases it when the run ends, failed or not.
+template <typename Handle, void (*Release)(Handle)>
+struct Owned {
+  Handle handle = nullptr;
+  Owned() = default;
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  Owned(Owned&& other) noexcept : handle(other.handle) { other.handle = nullptr; }
+  ~Owned() {
+    if (handle) Release(handle);
+  }
+};
+using Graph = Owned<vtl_graph, vtlReleaseGraph>;
+using Context = Owned<vtl_context, vtlReleaseContext>;
+using Model = Owned<vtl_model, vtlReleaseModel>;
+using Tensor = Owned<vtl_tensor, vtlReleaseTensor>;
+
+vtl_tensor CreateTensor(vtl_context context, const vtl_tensor_info& info, vtl_access_mode mode) {
+  vtl_tensor tensor;
+  CALL(vtlCreateTensor, context, &info, mode, &tensor);
+  return tensor;
+}
+
 int Run(const Options& o) {
   const std::wstring path = Widen(o.model);
-  vtl_graph graph;
-  CALL(vtlLoadGraphFromFile, nullptr, path.c_str(), &graph);
-  const bool packaged = ListOperations(graph);
-  if (!packaged) {
-    vtlReleaseGraph(graph);
-    return 0;
-  }
+  Graph graph;
+  CALL(vtlLoadGraphFromFile, nullptr, path.c_str(), &graph.handle);
+  if (!ListOperations(graph.handle)) return 0;
 
-  vtl_context context;
-  CALL(vtlCreateDefaultContext, nullptr, &context);
-  vtl_model model;
-  CALL(vtlCreateModelFromGraph, context, graph, &model, nullptr, nullptr);
+  // Released in reverse order: tensors, model, context, graph.
+  Context context_owner;
+  CALL(vtlCreateDefaultContext, nullptr, &context_owner.handle);
+  const vtl_context context = context_owner.handle;
+  Model model_owner;
+  CALL(vtlCreateModelFromGraph, context, graph.handle, &model_owner.handle, nullptr, nullptr);
+  const vtl_model model = model_owner.handle;
   CALL(vtlPrepareContext, context);
 
-  std::vector<vtl_tensor> tensors;
+  std::vector<Tensor> tensors;
   std::vector<std::pair<std::string, vtl_tensor>> outputs;
   for (const auto& name : Names(model, true)) {
     vtl_tensor_info info;
     CALL(vtlGetModelInputInfo, model, name.c_str(), &info);
     std::printf("input %s: %s\n", name.c_str(), Describe(info).c_str());
-    vtl_tensor tensor;
-    CALL(vtlCreateTensor, context, &info, VTL_ACCESS_MODE_WRITE_ONLY, &tensor);
-    tensors.push_back(tensor);
+    const vtl_tensor tensor = tensors.emplace_back().handle =
+        CreateTensor(context, info, VTL_ACCESS_MODE_WRITE_ONLY);
     CALL(vtlSetModelInput, model, name.c_str(), tensor);
     void* data;
     size_t size = 0;
@@ -236,9 +252,8 @@ int Run(const Options& o) {
     vtl_tensor_info info;
     CALL(vtlGetModelOutputInfo, model, name.c_str(), &info);
     std::printf("output %s: %s\n", name.c_str(), Describe(info).c_str());
-    vtl_tensor tensor;
-    CALL(vtlCreateTensor, context, &info, VTL_ACCESS_MODE_READ_ONLY, &tensor);
-    tensors.push_back(tensor);
+    const vtl_tensor tensor = tensors.emplace_back().handle =
+        CreateTensor(context, info, VTL_ACCESS_MODE_READ_ONLY);
     CALL(vtlSetModelOutput, model, name.c_str(), tensor);
     outputs.emplace_back(name, tensor);
   }
@@ -268,10 +283,6 @@ int Run(const Options& o) {
     std::printf("\n");
     CALL(vtlUnmapTensor, tensor, data);
   }
-  for (vtl_tensor t : tensors) vtlReleaseTensor(t);
-  vtlReleaseModel(model);
-  vtlReleaseContext(context);
-  vtlReleaseGraph(graph);
   return 0;
 }
 
@@ -282,7 +293,7 @@ int main(int argc, char** argv) {
     return Run(Parse(argc, argv));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vtl-run: %s\n", e.what());
-    if (!dynamic_cast<const Failure*>(&e)) {
+    if (dynamic_cast<const UsageError*>(&e)) {
       std::fprintf(
           stderr,
           "usage: vtl-run MODEL [--iterations N] [--input NAME=FILE]... [--output-dir DIR]\n");
