@@ -16,11 +16,6 @@ struct TypeCase {
   bool (*holds_record)(const VTL::AbstractOp&);
 };
 
-template <class P>
-bool Holds(const VTL::AbstractOp& op) {
-  return dynamic_cast<const P*>(&op.GetParams()) != nullptr;
-}
-
 #define CASE(E, variant, Stem)                             \
   TypeCase {                                               \
     VTL_OP_##E, Variant::variant, Holds<VTL::Stem##Params> \
@@ -296,13 +291,6 @@ TEST_F(ElementwiseConverter, BytesBeyondTheVariantAreIgnored) {
   EXPECT_EQ(DataType(op), VTL_DTYPE_FLOAT32);
 }
 
-struct Refusal {
-  const char* what;
-  vtl_op_desc desc;
-  vtl_status status;
-  std::string message;
-};
-
 TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchanged) {
   vtl_op f32 = Placeholder("f32", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
   vtl_op i32 = Placeholder("i32", VTL_DTYPE_INT32, VTL_LAYOUT_NCHW);
@@ -357,7 +345,7 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
       {"one-input name taken", Unary(VTL_OP_SIGMOID, f32, "i32"), VTL_ERROR_INTERNAL,
        "Operation is already in graph: i32:Sigmoid, prev: i32:Placeholder"},
   };
-  for (const Refusal& c : cases) EXPECT_TRUE(Refused(c.desc, c.status, c.message)) << c.what;
+  ExpectRefused(cases);
 }
 
 TEST_F(ElementwiseConverter, DescribesAddDivAndIdentityButNotRelu) {

@@ -11,6 +11,20 @@
 
 namespace vtl_test {
 
+// A description and how it is to be refused.
+struct Refusal {
+  const char* what;
+  vtl_op_desc desc;
+  vtl_status status;
+  std::string message;
+};
+
+// Whether the operation's record is a P.
+template <class P>
+bool Holds(const VTL::AbstractOp& op) {
+  return dynamic_cast<const P*>(&op.GetParams()) != nullptr;
+}
+
 class ConverterTest : public GraphTest {
  protected:
   // An input of any data type and layout: a Placeholder, which stays in the graph when its own
@@ -61,6 +75,11 @@ class ConverterTest : public GraphTest {
     if (op != nullptr) return testing::AssertionFailure() << "result handle written";
     if (OpCount() != before) return testing::AssertionFailure() << "graph changed";
     return testing::AssertionSuccess();
+  }
+
+  template <size_t N>
+  void ExpectRefused(const Refusal (&cases)[N]) {
+    for (const Refusal& c : cases) EXPECT_TRUE(Refused(c.desc, c.status, c.message)) << c.what;
   }
 
   template <class P>
