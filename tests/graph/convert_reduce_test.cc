@@ -138,7 +138,7 @@ TEST_F(ReduceConverter, OutputLayoutDropsTheReducedAxesUnlessKept) {
     desc.reduce.num_axes = r.axes.size();
     std::copy(r.axes.begin(), r.axes.end(), desc.reduce.axes);
     if (!r.output) {
-      EXPECT_TRUE(Refused(desc, VTL_ERROR_INTERNAL, kNoLayoutOfThatName));
+      EXPECT_TRUE(Refuses(desc, VTL_ERROR_INTERNAL, kNoLayoutOfThatName));
       continue;
     }
     vtl_op op = Create(desc);

@@ -64,22 +64,9 @@ class ConverterTest : public GraphTest {
     if (other_) vtlReleaseGraph(other_);
   }
 
-  // The description is refused with that status and message, and the graph is unchanged.
-  testing::AssertionResult Refused(const vtl_op_desc& desc, vtl_status status,
-                                   const std::string& message) {
-    const size_t before = OpCount();
-    vtl_op op = nullptr;
-    testing::AssertionResult result =
-        Fails(vtlCreateOperation(graph_, &desc, &op), status, message);
-    if (!result) return result;
-    if (op != nullptr) return testing::AssertionFailure() << "result handle written";
-    if (OpCount() != before) return testing::AssertionFailure() << "graph changed";
-    return testing::AssertionSuccess();
-  }
-
   template <size_t N>
   void ExpectRefused(const Refusal (&cases)[N]) {
-    for (const Refusal& c : cases) EXPECT_TRUE(Refused(c.desc, c.status, c.message)) << c.what;
+    for (const Refusal& c : cases) EXPECT_TRUE(Refuses(c.desc, c.status, c.message)) << c.what;
   }
 
   template <class P>
