@@ -1,5 +1,9 @@
 // Exported creation of the accelerator context.
+#include <memory>
+
 #include "api/call_frame.h"
+#include "api/handles.h"
+#include "runtime/oru/oru_context.h"
 
 using namespace VTL;
 
@@ -14,7 +18,8 @@ VTL_API vtl_status vtlCreateDefaultContext(const vtl_context_params* params, vtl
       },
       [&] {
         CheckParameter(context, "context", VTL_ERROR_BAD_PARAMETER);
-        ThrowNotImplemented("vtlCreateDefaultContext");
+        // The device index of the parameters selects nothing: the context finds its accelerator.
+        *context = ToHandle(std::make_unique<VTL::ORU::Context>().release());
       });
 }
 

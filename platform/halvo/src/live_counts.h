@@ -1,0 +1,13 @@
+// Counters behind the test hooks.
+#pragma once
+
+#include <atomic>
+
+namespace pim::testing {
+
+extern std::atomic<int> live_attrs;
+extern std::atomic<int> live_tensors;
+extern std::atomic<int> live_tensor_buffers;
+extern std::atomic<bool> attrs_create_fails;
+
+}  // namespace pim::testing

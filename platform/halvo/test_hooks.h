@@ -1,0 +1,16 @@
+// Test hooks of the stand-in tensor runtime; not part of the installed headers.
+#pragma once
+
+#include "halvo/export.h"
+
+namespace pim::testing {
+
+// While set, pim::Attrs::create returns null.
+HALVO_API void SetAttrsCreateFails(bool fails);
+
+// Objects of the runtime alive now.
+HALVO_API int LiveAttrs();
+HALVO_API int LiveTensors();
+HALVO_API int LiveTensorBuffers();
+
+}  // namespace pim::testing

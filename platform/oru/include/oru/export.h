@@ -1,0 +1,4 @@
+// Symbols the scheduler runtime exports.
+#pragma once
+
+#define ORU_API __attribute__((visibility("default")))

@@ -1,0 +1,73 @@
+// vtl-pack: manifests, entry types and metadata texts, and the tool end to end.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "import/qmodel/qmodel_reader.h"
+#include "tests/support/temp_dir.h"
+#include "tools/vtl-pack/qmodel_writer.h"
+
+namespace vtl_test {
+namespace {
+
+TEST(VtlPack, EntryTypesByNameOrNumber) {
+  EXPECT_EQ(vtlpack::ParseEntryType("ORU"), 7);
+  EXPECT_EQ(vtlpack::ParseEntryType("TENSORFLOW_PB"), 6);
+  EXPECT_EQ(vtlpack::ParseEntryType("200"), 200);
+  for (const char* bad : {"oru", "256", "-1", "7x", ""})
+    EXPECT_THROW(vtlpack::ParseEntryType(bad), std::runtime_error) << bad;
+}
+
+TEST(VtlPack, MetadataText) {
+  EXPECT_EQ(vtlpack::FormatMetadata({{"a", "1"}, {"b", ""}}), R"({"a": "1", "b": ""})");
+  EXPECT_EQ(vtlpack::FormatMetadata({}), "{}");
+  EXPECT_THROW(vtlpack::FormatMetadata({{"a", "say \"hi\""}}), std::runtime_error);
+}
+
+TEST(VtlPack, ToolWritesTheManifestsContainer) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "bin");
+  dir.Write("graph.json", std::string("{\"nodes\": []}"));
+  dir.Write("bin/w0.bin", std::vector<uint8_t>{1, 2, 3});
+  std::filesystem::path manifest = dir.Write("manifest.json", std::string(R"({
+    "metadata": {"zeta": "last", "alpha": "first"},
+    "entries": [
+      {"name": "net", "type": "ORU", "metadata": {"weights_HVQ2": "0"},
+       "data": "graph.json", "binaries": ["bin/w0.bin"]},
+      {"type": 9}
+    ]})"));
+  std::filesystem::path output = dir.path() / "out.qmodel";
+  std::string command =
+      std::string(VTL_PACK_TOOL) + " " + manifest.string() + " " + output.string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  nalo::vtlQmodel::vtlQmodel reader(output.c_str());
+  ASSERT_EQ(reader.GetEntryCount(), 2u);
+  EXPECT_STREQ(reader.GetEntryName(0), "net");
+  EXPECT_EQ(reader.GetEntryType(0), nalo::vtlQmodel::QModelEntryType::ORU);
+  EXPECT_EQ(reader.GetEntryMetadata(0).at("weights_HVQ2"), "0");
+  EXPECT_EQ(reader.GetBinarySize(0, 0), 13u);
+  ASSERT_EQ(reader.GetBinarySize(0, 1), 3u);
+  EXPECT_EQ(reader.GetBinaryData(0, 1)[2], 3);
+  EXPECT_EQ(static_cast<int>(reader.GetEntryType(1)), 9);
+  EXPECT_EQ(reader.GetBinaryData(1, 0), nullptr);
+  EXPECT_EQ(reader.GetMetadata().at("zeta"), "last");
+}
+
+TEST(VtlPack, ManifestErrors) {
+  TempDir dir;
+  const std::pair<const char*, const char*> cases[] = {
+      {"missing payload", R"({"entries": [{"data": "absent.bin"}]})"},
+      {"metadata value not a string", R"({"metadata": {"a": 1}})"},
+      {"unknown type", R"({"entries": [{"type": "GPU"}]})"},
+      {"not JSON", R"({"entries": [)"},
+      {"binaries not a list", R"({"entries": [{"binaries": "x.bin"}]})"},
+  };
+  for (const auto& [name, text] : cases) {
+    std::filesystem::path manifest = dir.Write("m.json", std::string(text));
+    EXPECT_THROW(vtlpack::ReadManifest(manifest), std::runtime_error) << name;
+  }
+  EXPECT_THROW(vtlpack::ReadManifest(dir.path() / "none.json"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace vtl_test
