@@ -33,9 +33,10 @@ class GraphNode {
   std::unique_ptr<AbstractOp> op;
 };
 
-// FNV-1a over the name's bytes.
+// FNV-1a over the name's bytes. Not noexcept, so that the maps keep each key's hash with it and
+// neither lookups nor rehashing compute it again.
 struct NameHash {
-  size_t operator()(std::string_view name) const noexcept;
+  size_t operator()(std::string_view name) const;
 };
 
 class Graph {
