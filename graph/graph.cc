@@ -80,7 +80,7 @@ size_t NameHash::operator()(std::string_view name) const {
   return static_cast<size_t>(hash);
 }
 
-Graph::Graph() : nodes(8), consumers(8) {
+Graph::Graph() : nodes(8, &pool), consumers(8, &pool) {
   nodes.max_load_factor(1.0f);
   consumers.max_load_factor(1.0f);
 }
