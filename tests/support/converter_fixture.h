@@ -1,0 +1,66 @@
+// A graph fixture for converter tests: inputs of any data type and layout, refusals that must
+// leave the graph unchanged, and typed access to the records of created operations.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ops/abstract_op.h"
+#include "tests/support/graph_builder.h"
+#include "tests/support/status.h"
+
+namespace vtl_test {
+
+class ConverterTest : public GraphTest {
+ protected:
+  // Cases of a table each start from an empty graph.
+  void FreshGraph() {
+    vtlReleaseGraph(graph_);
+    graph_ = nullptr;
+    ASSERT_EQ(vtlCreateGraph(nullptr, &graph_), VTL_OK);
+  }
+
+  // A constant, which may hold every data type and layout the converters meet.
+  vtl_op Input(const char* name, vtl_dtype dtype, vtl_layout layout) {
+    vtl_op_desc desc = Desc(VTL_OP_CONST, name);
+    desc.constant.info = Info(dtype, layout, 2, 2, 2, 2, 2);
+    return Create(desc);
+  }
+
+  // The description is refused with that status and message; nothing is added or returned.
+  testing::AssertionResult Refused(const vtl_op_desc& desc, int32_t status,
+                                   const std::string& message) {
+    const size_t before = OpCount();
+    vtl_op op = kUntouched;
+    testing::AssertionResult result =
+        Fails(vtlCreateOperation(graph_, &desc, &op), static_cast<vtl_status>(status), message);
+    if (!result) return result;
+    if (op != kUntouched) return testing::AssertionFailure() << "the result handle was written";
+    if (OpCount() != before) return testing::AssertionFailure() << "the graph changed";
+    return testing::AssertionSuccess();
+  }
+
+  // The record as P or one of its bases.
+  template <class P>
+  static const P& Params(vtl_op op) {
+    return dynamic_cast<const P&>(VTL::FromHandle(op)->GetParams());
+  }
+  static const VTL::AbstractTensor* Out(vtl_op op) { return VTL::FromHandle(op)->GetOutput(0); }
+  static vtl_dtype DataTypeOf(vtl_op op) { return VTL::FromHandle(op)->GetOutputDataType(0); }
+  static vtl_layout LayoutOf(vtl_op op) { return VTL::FromHandle(op)->GetOutputLayout(0); }
+  static vtl_op_type TypeOf(vtl_op op) { return VTL::FromHandle(op)->GetType(); }
+
+  // The input nodes the graph recorded for an operation, as handles.
+  std::vector<vtl_op> InputsOf(vtl_op op) {
+    std::vector<vtl_op> inputs;
+    for (VTL::GraphNode* node : G().FindNode(VTL::FromHandle(op)->GetName())->inputs)
+      inputs.push_back(VTL::ToHandle(node->op.get()));
+    return inputs;
+  }
+
+  inline static const vtl_op kUntouched = reinterpret_cast<vtl_op>(0x1);
+};
+
+}  // namespace vtl_test
