@@ -1,6 +1,7 @@
 // Exported graph functions: creating graphs and operations, listing, joining, caller-defined types.
 #include "api/call_frame.h"
 #include "api/handles.h"
+#include "graph/connect.h"
 #include "graph/describe.h"
 #include "graph/graph.h"
 #include "graph/op_desc.h"
@@ -88,9 +89,10 @@ VTL_API vtl_status vtlConnectGraphs(vtl_graph head_graph, vtl_graph tail_graph,
         CheckParameter(head_outputs, "head_outputs", VTL_ERROR_BAD_PARAMETER);
         CheckParameter(tail_inputs, "tail_inputs", VTL_ERROR_BAD_PARAMETER);
         CheckParameter(connected_graph, "connected_graph", VTL_ERROR_BAD_PARAMETER);
-        CheckGraphHandle(head_graph);
-        CheckGraphHandle(tail_graph);
-        ThrowNotImplemented("vtlConnectGraphs");
+        const Graph& head = CheckGraphHandle(head_graph);
+        const Graph& tail = CheckGraphHandle(tail_graph);
+        *connected_graph =
+            ToHandle(ConnectGraphs(head, tail, num_connections, head_outputs, tail_inputs).release());
       });
 }
 

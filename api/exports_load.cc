@@ -1,5 +1,8 @@
 // Exported loading of graphs from files and buffers.
 #include "api/call_frame.h"
+#include "api/handles.h"
+#include "graph/graph.h"
+#include "import/load_graph.h"
 
 using namespace VTL;
 
@@ -11,7 +14,7 @@ VTL_API vtl_status vtlLoadGraphFromFile(void*, const wchar_t* path, vtl_graph* g
       [&] {
         CheckParameter(path, "path", VTL_ERROR_BAD_PARAMETER);
         CheckParameter(graph, "graph", VTL_ERROR_BAD_PARAMETER);
-        ThrowNotImplemented("vtlLoadGraphFromFile");
+        *graph = ToHandle(LoadGraphFromFile(path).release());
       });
 }
 
@@ -25,7 +28,7 @@ VTL_API vtl_status vtlLoadGraphFromBuffer(void*, size_t size, const void* buffer
       [&] {
         CheckParameter(buffer, "handle", VTL_ERROR_BAD_PARAMETER);
         CheckParameter(graph, "graph", VTL_ERROR_BAD_PARAMETER);
-        ThrowNotImplemented("vtlLoadGraphFromBuffer");
+        *graph = ToHandle(LoadGraphFromBuffer(size, buffer, format).release());
       });
 }
 

@@ -1,9 +1,12 @@
-// Feeds arbitrary bytes to the packaged-model buffer loader and reads every answer of the
-// container of each graph that loads.
+// Feeds arbitrary bytes to the packaged-model buffer loader and reads every
+// answer of the container of each graph that loads.
 #include <cstddef>
 #include <cstdint>
 
+#include "api/handles.h"
+#include "graph/graph.h"
 #include "import/qmodel/qmodel_reader.h"
+#include "ops/params.h"
 #include "vtl/vtl.h"
 
 namespace {
@@ -39,13 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const uint8_t empty = 0;
   const uint8_t* bytes = size ? data : &empty;
   vtl_graph graph = nullptr;
-  if (vtlLoadGraphFromBuffer(nullptr, size, bytes, VTL_GRAPH_FORMAT_QMODEL_BUFFER, &graph) ==
+  if (vtlLoadGraphFromBuffer(nullptr, size, bytes, VTL_GRAPH_FORMAT_QMODEL_BUFFER, &graph) !=
       VTL_OK)
-    vtlReleaseGraph(graph);
-  try {
-    nalo::vtlQmodel::vtlQmodel container(bytes, size);
-    WalkContainer(container);
-  } catch (const std::string&) {
-  }
+    return 0;
+  const VTL::Graph& loaded = *VTL::FromHandle(graph);
+  const auto& params = dynamic_cast<const VTL::QModelParams&>(loaded.order.at(0)->op->GetParams());
+  WalkContainer(*params.container);
+  vtlReleaseGraph(graph);
   return 0;
 }

@@ -61,12 +61,20 @@ class Graph {
   void GetOperations(vtl_ops* ops);
   std::string GetUniqueName() const;
 
+  // Joining only: the node of this graph that stands for a tensor's producer (null for null).
+  GraphNode* ResolveInput(const Tensor* tensor);
+  // Joining only: files the node under another key of `nodes`.
+  void RenameNode(GraphNode* node, const std::string& key);
+
   std::unordered_map<std::string, GraphNode, NameHash> nodes;
   std::unordered_map<std::string, std::vector<GraphNode*>, NameHash> consumers;
   std::vector<GraphNode*> order;
   std::vector<const char*> input_names;
   std::vector<const char*> output_names;
   std::vector<vtl_op> op_handles;
+  // While a join fills this graph: the connected operations by name, with the node that stands
+  // in for each. Their consumers resolve to that node before any operation of the same name.
+  std::unordered_map<std::string, GraphNode*, NameHash> connections;
 
  private:
   void HandOutNames(const std::vector<GraphNode*>& found, std::vector<const char*>& names,

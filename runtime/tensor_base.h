@@ -3,18 +3,19 @@
 
 #include <cstddef>
 
+#include "ops/tensor.h"
 #include "runtime/tensor_desc.h"
 #include "vtl/vtl.h"
 
 namespace VTL {
 
-class TensorBase {
+class TensorBase : public Tensor {
  public:
   // For backends that fill the description through SetDesc.
   TensorBase() = default;
   // Builds the description from the caller's info; every used dimension must be given.
   explicit TensorBase(const vtl_tensor_info* info);
-  virtual ~TensorBase();
+  ~TensorBase() override;
   TensorBase(const TensorBase&) = delete;
   TensorBase& operator=(const TensorBase&) = delete;
 

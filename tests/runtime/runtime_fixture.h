@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include "api/handles.h"
+#include "graph/graph.h"
 
 #include "api/exception.h"
 #include "tests/support/status.h"
@@ -20,8 +21,8 @@ class RuntimeTest : public testing::Test {
   }
 
   vtl_context Context() { return VTL::ToHandle(static_cast<VTL::ContextBase*>(&context_)); }
-  // The test backend never looks at the graph, so any non-null handle stands for one.
-  vtl_graph AnyGraph() { return reinterpret_cast<vtl_graph>(&graph_stand_in_); }
+  // An empty graph; the test backend does not look into it.
+  vtl_graph AnyGraph() { return VTL::ToHandle(&graph_); }
 
   // A model created through the export, with its inputs declared.
   TestModel& MakeModel(ModelSetup setup, vtl_model* handle = nullptr) {
@@ -45,7 +46,7 @@ class RuntimeTest : public testing::Test {
   TestContext context_;
 
  private:
-  alignas(64) unsigned char graph_stand_in_[64] = {};
+  VTL::Graph graph_;
   std::vector<vtl_model> models_;
   std::vector<vtl_tensor> tensors_;
 };

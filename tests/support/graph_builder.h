@@ -53,6 +53,23 @@ class GraphTest : public testing::Test {
   }
   size_t OpCount() { return G().order.size(); }
 
+  // The description is refused with that status and message and the graph keeps its operations
+  // (plus `kept` more for the checks that run after adding).
+  testing::AssertionResult Refuses(const vtl_op_desc& desc, vtl_status status,
+                                   const std::string& message, size_t kept = 0) {
+    const size_t before = OpCount();
+    vtl_op op = reinterpret_cast<vtl_op>(0x1);
+    const vtl_status got = vtlCreateOperation(graph_, &desc, &op);
+    if (got != status || message != vtlGetLastError())
+      return testing::AssertionFailure() << "status " << got << " \"" << vtlGetLastError()
+                                         << "\", expected " << status << " \"" << message << "\"";
+    if (op != reinterpret_cast<vtl_op>(0x1))
+      return testing::AssertionFailure() << "the result handle was written";
+    if (OpCount() != before + kept)
+      return testing::AssertionFailure() << OpCount() << " operations, expected " << before + kept;
+    return testing::AssertionSuccess();
+  }
+
   vtl_graph graph_ = nullptr;
 };
 

@@ -1,0 +1,53 @@
+// Copying operations into another graph: the record is copied whole, only its input references
+// are re-pointed at the producers' copies.
+#include <unordered_map>
+
+#include "graph/connect.h"
+#include "graph/input_refs.h"
+#include "graph/op_type_registry.h"
+#include "ops/builders.h"
+
+namespace VTL {
+namespace {
+
+// Re-points the copy's references into `graph`; absent optional inputs stay null.
+template <class P>
+std::vector<GraphNode*> RepointInputs(Graph& graph, P& copy) {
+  std::vector<GraphNode*> inputs;
+  for (Ref* ref : InputRefs(copy)) {
+    if (!*ref) continue;
+    GraphNode* node = graph.ResolveInput(*ref);
+    inputs.push_back(node);
+    *ref = node->op->GetOutput(SelectedPort(copy));
+  }
+  return inputs;
+}
+
+template <class P>
+AbstractOp* CloneOperation(Graph& graph, const GraphNode& source) {
+  P copy = GetParamsAs<P>(*source.op);
+  std::vector<GraphNode*> inputs = RepointInputs(graph, copy);
+  return graph.AddOperation(std::move(inputs), MakeOperation(std::move(copy)))->op.get();
+}
+
+}  // namespace
+
+AbstractOp* CloneCustomOperation(Graph& graph, const GraphNode& source) {
+  CustomParams copy = GetParamsAs<CustomParams>(*source.op);
+  std::vector<GraphNode*> inputs = RepointInputs(graph, copy);
+  vtl_op_desc desc{};
+  desc.op_type = source.op->GetType();
+  return graph.AddOperation(std::move(inputs), MakeCustomOperation(std::move(copy), desc))
+      ->op.get();
+}
+
+CloneFunction FindCloneFunction(vtl_op_type type) {
+  static const std::unordered_map<uint32_t, CloneFunction> table = {
+#define VTL_OP(E, code, name, Stem, converter) {code, &CloneOperation<Stem##Params>},
+#include "ops/op_catalogue.def"
+  };
+  auto it = table.find(static_cast<uint32_t>(type));
+  return it == table.end() ? nullptr : it->second;
+}
+
+}  // namespace VTL

@@ -1,0 +1,292 @@
+// vtl-run MODEL [--iterations N] [--input NAME=FILE]... [--output-dir DIR]
+// Lists a model file's operations; for a packaged model, runs it and writes its outputs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vtl/vtl.h"
+
+namespace {
+
+const char* StatusName(vtl_status status) {
+  switch (status) {
+    case VTL_OK:
+      return "VTL_OK";
+    case VTL_ERROR_BAD_MODEL:
+      return "VTL_ERROR_BAD_MODEL";
+    case VTL_ERROR_BAD_PARAMETER:
+      return "VTL_ERROR_BAD_PARAMETER";
+    case VTL_ERROR_FILE_NOT_FOUND:
+      return "VTL_ERROR_FILE_NOT_FOUND";
+    case VTL_ERROR_INTERNAL:
+      return "VTL_ERROR_INTERNAL";
+    case VTL_ERROR_MODEL_NOT_READY:
+      return "VTL_ERROR_MODEL_NOT_READY";
+    case VTL_ERROR_NOT_IMPLEMENTED:
+      return "VTL_ERROR_NOT_IMPLEMENTED";
+    case VTL_ERROR_OUT_OF_MEMORY:
+      return "VTL_ERROR_OUT_OF_MEMORY";
+    case VTL_ERROR_UNSUPPORTED_DATA:
+      return "VTL_ERROR_UNSUPPORTED_DATA";
+    default:
+      return "(no name)";
+  }
+}
+
+// A failed call: function, status name and number, and the library's last error.
+struct Failure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void Check(vtl_status status, const char* function) {
+  if (status == VTL_OK) return;
+  throw Failure(std::string(function) + " failed: " + StatusName(status) + " (" +
+                std::to_string(static_cast<int>(status)) + "): " + vtlGetLastError());
+}
+#define CALL(f, ...) Check(f(__VA_ARGS__), #f)
+
+std::string TypeName(vtl_op_type type) {
+  switch (static_cast<int>(type)) {
+#define VTL_OP(E, code, name, Stem, converter) \
+  case code:                                   \
+    return name;
+#include "ops/op_catalogue.def"
+    case VTL_OP_QMODEL:
+      return "QModel";
+  }
+  return std::to_string(static_cast<int>(type));
+}
+
+std::string DtypeName(vtl_dtype dtype) {
+  static const std::map<int, const char*> names = {
+      {VTL_DTYPE_FLOAT32, "float32"}, {VTL_DTYPE_FLOAT16, "float16"}, {VTL_DTYPE_UINT8, "uint8"},
+      {VTL_DTYPE_INT8, "int8"},       {VTL_DTYPE_UINT32, "uint32"},   {VTL_DTYPE_INT32, "int32"},
+      {VTL_DTYPE_UINT16, "uint16"},   {VTL_DTYPE_INT16, "int16"}};
+  auto it = names.find(dtype);
+  return it == names.end() ? "dtype " + std::to_string(dtype) : it->second;
+}
+
+std::string LayoutName(vtl_layout layout) {
+  static const std::map<int, const char*> names = {
+      {VTL_LAYOUT_SCALAR, "Scalar"}, {VTL_LAYOUT_C, "C"},       {VTL_LAYOUT_HW, "HW"},
+      {VTL_LAYOUT_NC, "NC"},         {VTL_LAYOUT_CHW, "CHW"},   {VTL_LAYOUT_HWC, "HWC"},
+      {VTL_LAYOUT_NCHW, "NCHW"},     {VTL_LAYOUT_NHWC, "NHWC"}, {VTL_LAYOUT_OIHW, "OIHW"},
+      {VTL_LAYOUT_HWIO, "HWIO"}};
+  auto it = names.find(layout);
+  return it == names.end() ? "layout " + std::to_string(layout) : it->second;
+}
+
+std::string Describe(const vtl_tensor_info& info) {
+  std::string text = DtypeName(info.dtype) + " " + LayoutName(info.layout) + " [";
+  for (int i = 0; i < 5 && info.shape[i]; ++i)
+    text += (i ? ", " : "") + std::to_string(info.shape[i]);
+  return text + "]";
+}
+
+// One line per operation: its name and type, and the output description where the operation's
+// description carries one. Types the library cannot describe still report their header.
+bool ListOperations(vtl_graph graph) {
+  vtl_ops ops{};
+  CALL(vtlGetGraphOperations, graph, &ops);
+  std::printf("%zu operations\n", static_cast<size_t>(ops.num_items));
+  bool packaged = false;
+  for (size_t i = 0; i < ops.num_items; ++i) {
+    vtl_op_desc desc{};
+    const vtl_status status = vtlGetOperationDesc(ops.items[i], &desc);
+    if (status != VTL_OK && status != VTL_ERROR_NOT_IMPLEMENTED)
+      Check(status, "vtlGetOperationDesc");
+    std::string line = "  ";
+    line += desc.op_name && *desc.op_name ? desc.op_name : "(unnamed)";
+    line += ": " + TypeName(desc.op_type);
+    if (status == VTL_OK && desc.op_type == VTL_OP_PLACEHOLDER) {
+      line += ", output 0: " + Describe(desc.placeholder.info);
+    } else if (status == VTL_OK && desc.op_type == VTL_OP_CONST) {
+      line += ", output 0: " + Describe(desc.constant.info);
+    }
+    std::printf("%s\n", line.c_str());
+    packaged = packaged || (i == 0 && desc.op_type == VTL_OP_QMODEL);
+  }
+  return packaged;
+}
+
+std::vector<std::string> Names(vtl_model model, bool inputs) {
+  vtl_strings list{};
+  if (inputs)
+    CALL(vtlGetModelInputNames, model, &list);
+  else
+    CALL(vtlGetModelOutputNames, model, &list);
+  std::vector<std::string> names(list.items, list.items + list.num_items);
+  std::free(list.items);
+  return names;
+}
+
+struct Options {
+  std::string model;
+  int iterations = 1;
+  std::map<std::string, std::string> inputs;
+  std::string output_dir = ".";
+};
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--iterations") {
+      o.iterations = std::stoi(value());
+      if (o.iterations < 1) throw std::runtime_error("--iterations must be at least 1");
+    } else if (arg == "--input") {
+      std::string pair = value();
+      size_t eq = pair.find('=');
+      if (eq == std::string::npos) throw std::runtime_error("--input takes NAME=FILE");
+      o.inputs[pair.substr(0, eq)] = pair.substr(eq + 1);
+    } else if (arg == "--output-dir") {
+      o.output_dir = value();
+    } else if (o.model.empty() && arg.rfind("--", 0) != 0) {
+      o.model = arg;
+    } else {
+      throw std::runtime_error("unknown argument " + arg);
+    }
+  }
+  if (o.model.empty()) throw std::runtime_error("no model given");
+  return o;
+}
+
+std::vector<char> ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The platform's wide form (UTF-32) of a UTF-8 argument.
+std::wstring Widen(const std::string& text) {
+  std::wstring wide;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (extra < 0 || (extra > 0 && i + extra >= text.size()))
+      throw std::runtime_error("path is not UTF-8");
+    uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) throw std::runtime_error("path is not UTF-8");
+      code = (code << 6) | (next & 0x3F);
+    }
+    wide.push_back(static_cast<wchar_t>(code));
+    i += extra + 1;
+  }
+  return wide;
+}
+
+int Run(const Options& o) {
+  const std::wstring path = Widen(o.model);
+  vtl_graph graph;
+  CALL(vtlLoadGraphFromFile, nullptr, path.c_str(), &graph);
+  const bool packaged = ListOperations(graph);
+  if (!packaged) {
+    vtlReleaseGraph(graph);
+    return 0;
+  }
+
+  vtl_context context;
+  CALL(vtlCreateDefaultContext, nullptr, &context);
+  vtl_model model;
+  CALL(vtlCreateModelFromGraph, context, graph, &model, nullptr, nullptr);
+  CALL(vtlPrepareContext, context);
+
+  std::vector<vtl_tensor> tensors;
+  std::vector<std::pair<std::string, vtl_tensor>> outputs;
+  for (const auto& name : Names(model, true)) {
+    vtl_tensor_info info;
+    CALL(vtlGetModelInputInfo, model, name.c_str(), &info);
+    std::printf("input %s: %s\n", name.c_str(), Describe(info).c_str());
+    vtl_tensor tensor;
+    CALL(vtlCreateTensor, context, &info, VTL_ACCESS_MODE_WRITE_ONLY, &tensor);
+    tensors.push_back(tensor);
+    CALL(vtlSetModelInput, model, name.c_str(), tensor);
+    void* data;
+    size_t size = 0;
+    CALL(vtlMapTensor, tensor, &data, &size);
+    auto* bytes = static_cast<unsigned char*>(data);
+    if (auto it = o.inputs.find(name); it != o.inputs.end()) {
+      std::vector<char> file = ReadFile(it->second);
+      if (file.size() != size) {
+        throw std::runtime_error("input " + name + " takes " + std::to_string(size) + " bytes, " +
+                                 it->second + " has " + std::to_string(file.size()));
+      }
+      std::memcpy(bytes, file.data(), size);
+    } else {
+      for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+    }
+    CALL(vtlUnmapTensor, tensor, data);
+  }
+  for (const auto& name : Names(model, false)) {
+    vtl_tensor_info info;
+    CALL(vtlGetModelOutputInfo, model, name.c_str(), &info);
+    std::printf("output %s: %s\n", name.c_str(), Describe(info).c_str());
+    vtl_tensor tensor;
+    CALL(vtlCreateTensor, context, &info, VTL_ACCESS_MODE_READ_ONLY, &tensor);
+    tensors.push_back(tensor);
+    CALL(vtlSetModelOutput, model, name.c_str(), tensor);
+    outputs.emplace_back(name, tensor);
+  }
+
+  std::vector<double> latencies;
+  for (int i = 0; i < o.iterations; ++i) {
+    auto start = std::chrono::steady_clock::now();
+    CALL(vtlInfer, model);
+    latencies.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("%d inferences: min %.1f us, median %.1f us\n", o.iterations, latencies.front(),
+              latencies[latencies.size() / 2]);
+
+  std::filesystem::create_directories(o.output_dir);
+  for (const auto& [name, tensor] : outputs) {
+    void* data;
+    size_t size = 0;
+    CALL(vtlMapTensor, tensor, &data, &size);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const std::string file = (std::filesystem::path(o.output_dir) / (name + ".raw")).string();
+    std::ofstream(file, std::ios::binary).write(static_cast<const char*>(data), size);
+    std::printf("%s: %zu bytes to %s, first bytes", name.c_str(), size, file.c_str());
+    for (size_t i = 0; i < size && i < 8; ++i) std::printf(" %02x", bytes[i]);
+    std::printf("\n");
+    CALL(vtlUnmapTensor, tensor, data);
+  }
+  for (vtl_tensor t : tensors) vtlReleaseTensor(t);
+  vtlReleaseModel(model);
+  vtlReleaseContext(context);
+  vtlReleaseGraph(graph);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(Parse(argc, argv));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vtl-run: %s\n", e.what());
+    if (!dynamic_cast<const Failure*>(&e)) {
+      std::fprintf(
+          stderr,
+          "usage: vtl-run MODEL [--iterations N] [--input NAME=FILE]... [--output-dir DIR]\n");
+    }
+    return 1;
+  }
+}
