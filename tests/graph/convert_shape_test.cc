@@ -45,7 +45,7 @@ struct ListCase {
   Spec axis{};  // Concat only
   int32_t stack_axis = 0;
   bool null_array = false;
-  int32_t status = 0;
+  vtl_status status = VTL_OK;
   const char* message = "";
 };
 
@@ -66,7 +66,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        scalar_axis,
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad num_inputs parameter: 0"},
       {"stack without inputs before the axis",
        STACK,
@@ -74,7 +74,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {},
        1,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad num_inputs parameter: 0"},
       {"null array",
        CONCAT,
@@ -82,17 +82,31 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        scalar_axis,
        0,
        true,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad inputs parameter: 0000000000000000"},
-      {"stack null array", STACK, {a}, {}, 0, true, -110, "Bad inputs parameter: 0000000000000000"},
-      {"null entry", CONCAT, {a, {}}, scalar_axis, 0, false, -110, "Bad abstract operation handle"},
+      {"stack null array",
+       STACK,
+       {a},
+       {},
+       0,
+       true,
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad inputs parameter: 0000000000000000"},
+      {"null entry",
+       CONCAT,
+       {a, {}},
+       scalar_axis,
+       0,
+       false,
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad abstract operation handle"},
       {"first layout",
        CONCAT,
        {{"a", U8, HW}},
        scalar_axis,
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad a layout: HW, supported: C or NHWC or NCHW"},
       {"first data type",
        CONCAT,
@@ -100,7 +114,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        scalar_axis,
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad a data type: uint8, supported: float32 or float16 or int32"},
       {"second layout",
        CONCAT,
@@ -108,7 +122,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        scalar_axis,
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Layout mismatch for a and b: NHWC and NCHW"},
       {"second data type",
        CONCAT,
@@ -116,16 +130,23 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {},
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Data type mismatch for a and c: float16 and float32"},
-      {"null axis", CONCAT, {a16}, {}, 0, false, -110, "Bad abstract operation handle"},
+      {"null axis",
+       CONCAT,
+       {a16},
+       {},
+       0,
+       false,
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad abstract operation handle"},
       {"axis layout",
        CONCAT,
        {a16},
        {"axis", F32, NC},
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad axis layout: NC, supported: Scalar or C"},
       {"axis data type",
        CONCAT,
@@ -133,7 +154,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {"axis", F32, C},
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad axis data type: float32, supported: int32"},
       {"stack axis before the inputs",
        STACK,
@@ -141,7 +162,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {},
        1,
        false,
-       -180,
+       VTL_ERROR_UNSUPPORTED_DATA,
        "Bad stack_axis parameter: 1, expected: 0"},
       {"stack first layout",
        STACK,
@@ -149,7 +170,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {},
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad a layout: NC, supported: C"},
       {"stack first data type",
        STACK,
@@ -157,7 +178,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {},
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad a data type: float32, supported: int32"},
       {"stack second layout",
        STACK,
@@ -165,7 +186,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {},
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Layout mismatch for a and b: C and Scalar"},
       {"stack second data type",
        STACK,
@@ -173,7 +194,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        {},
        0,
        false,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Data type mismatch for a and b: int32 and float16"},
   };
   for (const ListCase& c : cases) {
@@ -191,7 +212,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
       desc.stack = {inputs.size(), array, c.stack_axis};
     }
     if (c.status != 0) {
-      EXPECT_TRUE(Refused(desc, c.status, c.message));
+      EXPECT_TRUE(Refuses(desc, c.status, c.message));
       continue;
     }
     vtl_op op = Create(desc);
@@ -227,7 +248,7 @@ TEST_F(ShapeOpTest, ConcatInputOfAnotherGraph) {
   vtl_op inputs[] = {Input("a", F32, C), foreign};
   vtl_op_desc desc = Desc(VTL_OP_CONCAT, "concat");
   desc.concat = {2, inputs, Input("axis", I32, SCALAR)};
-  EXPECT_TRUE(Refused(desc, -140,
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_INTERNAL,
                       "Operation not found: stranger. Ensure the graph is valid and topologically "
                       "sorted"));
   vtlReleaseGraph(other);
@@ -258,7 +279,7 @@ TEST_F(ShapeOpTest, Reshape) {
     vtl_op_desc desc = Desc(VTL_OP_RESHAPE, "reshape");
     desc.reshape = {Make(c.input), Make(c.shape)};
     if (c.message) {
-      EXPECT_TRUE(Refused(desc, -110, c.message));
+      EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
       continue;
     }
     vtl_op op = Create(desc);
@@ -289,10 +310,10 @@ TEST_F(ShapeOpTest, Shape) {
   desc.unary.input = Input("scalar", I32, SCALAR);
   EXPECT_EQ(Params<VTL::ShapeParams>(Create(desc)).layout, static_cast<uint32_t>(SCALAR));
   desc.unary.input = Input("bytes", U8, HWIO);
-  EXPECT_TRUE(
-      Refused(desc, -110, "Bad bytes data type: uint8, supported: float32 or float16 or int32"));
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER,
+                      "Bad bytes data type: uint8, supported: float32 or float16 or int32"));
   desc.unary.input = nullptr;
-  EXPECT_TRUE(Refused(desc, -110, "Bad abstract operation handle"));
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
 }
 
 TEST_F(ShapeOpTest, Slice) {
@@ -369,7 +390,7 @@ TEST_F(ShapeOpTest, Slice) {
     vtl_op_desc desc = Desc(VTL_OP_SLICE, "slice");
     desc.slice = {Make(c.input), Make(c.axes), Make(c.starts), Make(c.ends), Make(c.steps)};
     if (c.message) {
-      EXPECT_TRUE(Refused(desc, -110, c.message));
+      EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
       continue;
     }
     vtl_op op = Create(desc);
@@ -393,21 +414,21 @@ TEST_F(ShapeOpTest, Pad) {
   struct Case {
     Spec input;
     size_t num_dims;
-    int32_t status = 0;
+    vtl_status status = VTL_OK;
     const char* message = "";
   };
   const Case cases[] = {
       {{"in", F32, NCHW}, 4},
       {{"in", I32, SCALAR}, 0},
       {{"in", F16, HWC}, 3},
-      {{"in", F32, NCHW}, 5, -110, "Bad num_dims parameter: 5, expected: 4"},
-      {{"in", F32, C}, 1000, -110, "Bad num_dims parameter: 1000, expected: 1"},
-      {{"in", F32, SCALAR}, 1, -110, "Bad num_dims parameter: 1, expected: 0"},
+      {{"in", F32, NCHW}, 5, VTL_ERROR_BAD_PARAMETER, "Bad num_dims parameter: 5, expected: 4"},
+      {{"in", F32, C}, 1000, VTL_ERROR_BAD_PARAMETER, "Bad num_dims parameter: 1000, expected: 1"},
+      {{"in", F32, SCALAR}, 1, VTL_ERROR_BAD_PARAMETER, "Bad num_dims parameter: 1, expected: 0"},
       {{"in", U8, NCHW},
        7,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad in data type: uint8, supported: float32 or float16 or int32"},
-      {{}, 4, -110, "Bad abstract operation handle"},
+      {{}, 4, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
   };
   for (const Case& c : cases) {
     FreshGraph();
@@ -421,7 +442,7 @@ TEST_F(ShapeOpTest, Pad) {
       desc.pad.pads_end[i] = -(i + 1);
     }
     if (c.status) {
-      EXPECT_TRUE(Refused(desc, c.status, c.message));
+      EXPECT_TRUE(Refuses(desc, c.status, c.message));
       continue;
     }
     vtl_op op = Create(desc);
@@ -442,7 +463,7 @@ TEST_F(ShapeOpTest, Fill) {
   struct Case {
     Spec shape, value;
     vtl_layout layout;
-    int32_t status = 0;
+    vtl_status status = VTL_OK;
     const char* message = "";
   };
   const Spec shape{"shape", I32, C};
@@ -450,24 +471,40 @@ TEST_F(ShapeOpTest, Fill) {
       {shape, {"value", F32, SCALAR}, NCHW},
       {shape, {"value", U8, SCALAR}, C},
       {shape, {"value", VTL_DTYPE_INT16, SCALAR}, static_cast<vtl_layout>(777)},
-      {shape, {"value", F32, SCALAR}, UNDEFINED, -140, "Unspecified operation output layout"},
-      {{}, {"value", F32, SCALAR}, C, -110, "Bad abstract operation handle"},
-      {shape, {}, C, -110, "Bad abstract operation handle"},
-      {{"shape", F32, NC}, {"value", I32, C}, C, -110, "Bad shape layout: NC, supported: C"},
-      {{"shape", F32, C}, {"value", I32, C}, C, -110, "Bad value layout: C, supported: Scalar"},
+      {shape,
+       {"value", F32, SCALAR},
+       UNDEFINED,
+       VTL_ERROR_INTERNAL,
+       "Unspecified operation output layout"},
+      {{}, {"value", F32, SCALAR}, C, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
+      {shape, {}, C, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
+      {{"shape", F32, NC},
+       {"value", I32, C},
+       C,
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad shape layout: NC, supported: C"},
+      {{"shape", F32, C},
+       {"value", I32, C},
+       C,
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad value layout: C, supported: Scalar"},
       {{"shape", F32, C},
        {"value", I32, SCALAR},
        C,
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad shape data type: float32, supported: int32"},
-      {shape, {"value", I32, SCALAR}, C, -110, "Bad value.dtype parameter: int32"},
+      {shape,
+       {"value", I32, SCALAR},
+       C,
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad value.dtype parameter: int32"},
   };
   for (const Case& c : cases) {
     FreshGraph();
     vtl_op_desc desc = Desc(VTL_OP_FILL, "fill");
     desc.fill = {Make(c.shape), Make(c.value), c.layout};
     if (c.status) {
-      EXPECT_TRUE(Refused(desc, c.status, c.message));
+      EXPECT_TRUE(Refuses(desc, c.status, c.message));
       continue;
     }
     vtl_op op = Create(desc);
@@ -487,7 +524,7 @@ struct AxesCase {
   Vec axes;
   vtl_layout output = UNDEFINED;
   Vec stored = {};
-  int32_t status = 0;
+  vtl_status status = VTL_OK;
   std::string message = "";
   size_t num_axes = SIZE_MAX;  // the count of axes unless given
 };
@@ -511,7 +548,7 @@ class AxesTest : public ShapeOpTest {
       vtl_op input = Input("in", dtype, c.layout);
       const vtl_op_desc desc = AxesDesc(type, input, c);
       if (c.status) {
-        EXPECT_TRUE(Refused(desc, c.status, c.message));
+        EXPECT_TRUE(Refuses(desc, c.status, c.message));
         continue;
       }
       vtl_op op = Create(desc);
@@ -548,17 +585,32 @@ TEST_F(AxesTest, SqueezeDropsTheLettersOfItsAxes) {
       {C, {0}, SCALAR, {0}},
       {NCHW, {}, UNDEFINED, {}},
       {OIHW, {}, UNDEFINED, {}},
-      {NCHW, {1}, UNDEFINED, {}, -180, unsupported},
-      {NHWC, {3}, UNDEFINED, {}, -180, unsupported},
-      {NC, {1}, UNDEFINED, {}, -180, unsupported},
-      {CHW, {1}, UNDEFINED, {}, -180, unsupported},
-      {NCHW, {4}, UNDEFINED, {}, -180, "Axis value 4 is out of the range: [-4, 4)"},
-      {NCHW, {0, -5}, UNDEFINED, {}, -180, "Axis value -5 is out of the range: [-4, 4)"},
-      {SCALAR, {0}, UNDEFINED, {}, -180, "Axis value 0 is out of the range: [-0, 0)"},
-      {OIHW, {0}, UNDEFINED, {}, -140, kMissingKey},
-      {HWIO, {3}, UNDEFINED, {}, -140, kMissingKey},
-      {NCHW, {0}, UNDEFINED, {}, -110, "Bad num_axes parameter: 6", 6},
-      {NCHW, {0}, UNDEFINED, {}, -110, "Bad num_axes parameter: 1000", 1000},
+      {NCHW, {1}, UNDEFINED, {}, VTL_ERROR_UNSUPPORTED_DATA, unsupported},
+      {NHWC, {3}, UNDEFINED, {}, VTL_ERROR_UNSUPPORTED_DATA, unsupported},
+      {NC, {1}, UNDEFINED, {}, VTL_ERROR_UNSUPPORTED_DATA, unsupported},
+      {CHW, {1}, UNDEFINED, {}, VTL_ERROR_UNSUPPORTED_DATA, unsupported},
+      {NCHW,
+       {4},
+       UNDEFINED,
+       {},
+       VTL_ERROR_UNSUPPORTED_DATA,
+       "Axis value 4 is out of the range: [-4, 4)"},
+      {NCHW,
+       {0, -5},
+       UNDEFINED,
+       {},
+       VTL_ERROR_UNSUPPORTED_DATA,
+       "Axis value -5 is out of the range: [-4, 4)"},
+      {SCALAR,
+       {0},
+       UNDEFINED,
+       {},
+       VTL_ERROR_UNSUPPORTED_DATA,
+       "Axis value 0 is out of the range: [-0, 0)"},
+      {OIHW, {0}, UNDEFINED, {}, VTL_ERROR_INTERNAL, kMissingKey},
+      {HWIO, {3}, UNDEFINED, {}, VTL_ERROR_INTERNAL, kMissingKey},
+      {NCHW, {0}, UNDEFINED, {}, VTL_ERROR_BAD_PARAMETER, "Bad num_axes parameter: 6", 6},
+      {NCHW, {0}, UNDEFINED, {}, VTL_ERROR_BAD_PARAMETER, "Bad num_axes parameter: 1000", 1000},
   };
   RunAxesCases<VTL::SqueezeParams>(VTL_OP_SQUEEZE, F16, cases);
 }
@@ -576,17 +628,37 @@ TEST_F(AxesTest, UnsqueezeInsertsWildcardLetters) {
       {HW, {2}, HWC, {2}},
       {HW, {0, 1}, NCHW, {0, 1}},
       {C, {0, 1, 2}, NHWC, {0, 1, 2}},
-      {C, {1}, UNDEFINED, {}, -180, unsupported},
-      {NC, {3, -4}, UNDEFINED, {}, -180, unsupported},
-      {NCHW, {0}, UNDEFINED, {}, -180, unsupported},
-      {C, {0, 0}, UNDEFINED, {}, -110, "Axes should not contain any duplicate entries "},
-      {C, {1, -2}, UNDEFINED, {}, -110, "Axes should not contain any duplicate entries "},
-      {NCHW, {6, 0}, UNDEFINED, {}, -180, "Axis value 6 is out of the range: [-6, 6)"},
-      {C, {-3}, UNDEFINED, {}, -180, "Axis value -3 is out of the range: [-2, 2)"},
-      {C, {}, UNDEFINED, {}, -110, "Axes are required parameters "},
-      {C, {0}, UNDEFINED, {}, -110, "Bad num_axes parameter: 6", 6},
-      {OIHW, {0}, UNDEFINED, {}, -140, kMissingKey},
-      {HWIO, {4}, UNDEFINED, {}, -140, kMissingKey},
+      {C, {1}, UNDEFINED, {}, VTL_ERROR_UNSUPPORTED_DATA, unsupported},
+      {NC, {3, -4}, UNDEFINED, {}, VTL_ERROR_UNSUPPORTED_DATA, unsupported},
+      {NCHW, {0}, UNDEFINED, {}, VTL_ERROR_UNSUPPORTED_DATA, unsupported},
+      {C,
+       {0, 0},
+       UNDEFINED,
+       {},
+       VTL_ERROR_BAD_PARAMETER,
+       "Axes should not contain any duplicate entries "},
+      {C,
+       {1, -2},
+       UNDEFINED,
+       {},
+       VTL_ERROR_BAD_PARAMETER,
+       "Axes should not contain any duplicate entries "},
+      {NCHW,
+       {6, 0},
+       UNDEFINED,
+       {},
+       VTL_ERROR_UNSUPPORTED_DATA,
+       "Axis value 6 is out of the range: [-6, 6)"},
+      {C,
+       {-3},
+       UNDEFINED,
+       {},
+       VTL_ERROR_UNSUPPORTED_DATA,
+       "Axis value -3 is out of the range: [-2, 2)"},
+      {C, {}, UNDEFINED, {}, VTL_ERROR_BAD_PARAMETER, "Axes are required parameters "},
+      {C, {0}, UNDEFINED, {}, VTL_ERROR_BAD_PARAMETER, "Bad num_axes parameter: 6", 6},
+      {OIHW, {0}, UNDEFINED, {}, VTL_ERROR_INTERNAL, kMissingKey},
+      {HWIO, {4}, UNDEFINED, {}, VTL_ERROR_INTERNAL, kMissingKey},
   };
   RunAxesCases<VTL::UnsqueezeParams>(VTL_OP_UNSQUEEZE, I32, cases);
 }
@@ -595,9 +667,10 @@ TEST_F(AxesTest, SqueezeAndUnsqueezeCheckTheirInput) {
   for (vtl_op_type type : {VTL_OP_SQUEEZE, VTL_OP_UNSQUEEZE}) {
     FreshGraph();
     // The input checks come before the count of axes.
-    const AxesCase c{C, {0}, UNDEFINED, {}, 0, "", 9};
-    EXPECT_TRUE(Refused(AxesDesc(type, nullptr, c), -110, "Bad abstract operation handle"));
-    EXPECT_TRUE(Refused(AxesDesc(type, Input("in", U8, C), c), -110,
+    const AxesCase c{C, {0}, UNDEFINED, {}, VTL_OK, "", 9};
+    EXPECT_TRUE(Refuses(AxesDesc(type, nullptr, c), VTL_ERROR_BAD_PARAMETER,
+                        "Bad abstract operation handle"));
+    EXPECT_TRUE(Refuses(AxesDesc(type, Input("in", U8, C), c), VTL_ERROR_BAD_PARAMETER,
                         "Bad in data type: uint8, supported: float32 or float16 or int32"));
   }
 }
@@ -610,7 +683,8 @@ TEST_F(ShapeOpTest, TransposeOfEveryPermutation) {
       {{CHW, {0, 1, 2}}, CHW},      {{CHW, {2, 0, 1}}, HWC},      {{HWC, {0, 1, 2}}, HWC},
       {{HWC, {1, 2, 0}}, CHW},      {{NC, {0, 1}}, NC},           {{C, {0}}, C},
   };
-  // Refused with -140: the result names a layout that is neither the input's nor its counterpart.
+  // Refused with -140: the result names a layout that is neither the input's nor its
+  // counterpart.
   const std::map<std::pair<vtl_layout, Vec>, std::string> not_convertible = {
       {{NCHW, {3, 1, 2, 0}}, "Cannot convert NCHW layout to OIHW"},
       {{NHWC, {2, 3, 1, 0}}, "Cannot convert NHWC layout to OIHW"},
@@ -643,7 +717,7 @@ TEST_F(ShapeOpTest, TransposeOfEveryPermutation) {
         EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
         EXPECT_EQ(Params<VTL::TransposeParams>(op).input, Out(input));
       } else if (auto it = not_convertible.find(key); it != not_convertible.end()) {
-        EXPECT_TRUE(Refused(desc, -140, it->second));
+        EXPECT_TRUE(Refuses(desc, VTL_ERROR_INTERNAL, it->second));
       } else {
         vtl_op op = nullptr;
         EXPECT_EQ(vtlCreateOperation(graph_, &desc, &op), VTL_ERROR_BAD_PARAMETER);
@@ -659,22 +733,37 @@ TEST_F(ShapeOpTest, TransposeRefusals) {
   struct Case {
     Spec input;
     Vec perm;
-    int32_t status;
+    vtl_status status;
     const char* message;
   };
   const Case cases[] = {
-      {{"in", F32, NC}, {1, 0}, -110, "Unsupported axes permutation: [1, 0]"},
-      {{"in", F32, NCHW}, {1, 0, 2, 3}, -110, "Unsupported axes permutation: [3, 0, 1, 2]"},
-      {{"in", I32, SCALAR}, {}, -110, "Unsupported axes permutation: []"},
-      {{"in", F32, NCHW}, {0, 2, 3}, -110, "Bad num_inputs parameter: 3, expected: 4"},
-      {{"in", F32, C}, {0, 0, 0, 0, 0}, -110, "Bad num_inputs parameter: 5, expected: 1"},
-      {{"in", F32, NCHW}, {0, 4, 1, 2}, -180, "Axis value 4 is out of the range: [-4, 4)"},
-      {{"in", F32, HW}, {0, -3}, -180, "Axis value -3 is out of the range: [-2, 2)"},
+      {{"in", F32, NC}, {1, 0}, VTL_ERROR_BAD_PARAMETER, "Unsupported axes permutation: [1, 0]"},
+      {{"in", F32, NCHW},
+       {1, 0, 2, 3},
+       VTL_ERROR_BAD_PARAMETER,
+       "Unsupported axes permutation: [3, 0, 1, 2]"},
+      {{"in", I32, SCALAR}, {}, VTL_ERROR_BAD_PARAMETER, "Unsupported axes permutation: []"},
+      {{"in", F32, NCHW},
+       {0, 2, 3},
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad num_inputs parameter: 3, expected: 4"},
+      {{"in", F32, C},
+       {0, 0, 0, 0, 0},
+       VTL_ERROR_BAD_PARAMETER,
+       "Bad num_inputs parameter: 5, expected: 1"},
+      {{"in", F32, NCHW},
+       {0, 4, 1, 2},
+       VTL_ERROR_UNSUPPORTED_DATA,
+       "Axis value 4 is out of the range: [-4, 4)"},
+      {{"in", F32, HW},
+       {0, -3},
+       VTL_ERROR_UNSUPPORTED_DATA,
+       "Axis value -3 is out of the range: [-2, 2)"},
       {{"in", U8, NCHW},
        {0},
-       -110,
+       VTL_ERROR_BAD_PARAMETER,
        "Bad in data type: uint8, supported: float32 or float16 or int32"},
-      {{}, {0}, -110, "Bad abstract operation handle"},
+      {{}, {0}, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
   };
   for (const Case& c : cases) {
     FreshGraph();
@@ -682,13 +771,14 @@ TEST_F(ShapeOpTest, TransposeRefusals) {
     desc.transpose.input = Make(c.input);
     desc.transpose.num_axes = c.perm.size();
     std::copy(c.perm.begin(), c.perm.end(), desc.transpose.perm);
-    EXPECT_TRUE(Refused(desc, c.status, c.message));
+    EXPECT_TRUE(Refuses(desc, c.status, c.message));
   }
   // A count beyond the array is refused by the count check before any entry is read.
   vtl_op_desc desc = Desc(VTL_OP_TRANSPOSE, "transpose");
   desc.transpose.input = Input("nchw", F32, NCHW);
   desc.transpose.num_axes = 1000;
-  EXPECT_TRUE(Refused(desc, -110, "Bad num_inputs parameter: 1000, expected: 4"));
+  EXPECT_TRUE(
+      Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad num_inputs parameter: 1000, expected: 4"));
 }
 
 TEST_F(ShapeOpTest, TransposeWithNegativeAxes) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tests/support/converter_fixture.h"
+#include "tests/support/status.h"
 
 namespace vtl_test {
 namespace {
@@ -142,31 +143,31 @@ TEST_F(ConvolutionTest, Refusals) {
     vtl_dtype weights_dtype;
     uint32_t groups;
     bool null_input, null_weights;
-    int32_t status;
+    vtl_status status;
     const char* message;
   };
   constexpr auto F32 = VTL_DTYPE_FLOAT32, F16 = VTL_DTYPE_FLOAT16, I32 = VTL_DTYPE_INT32;
   constexpr auto NCHW = VTL_LAYOUT_NCHW, OIHW = VTL_LAYOUT_OIHW;
   constexpr auto CONV = VTL_OP_CONV2D, DW = VTL_OP_CONV2D_DEPTHWISE, TR = VTL_OP_CONV2D_TRANSPOSE;
   const Case cases[] = {
-      {"null input first", CONV, NCHW, F32, OIHW, F32, 1, true, true, -110,
+      {"null input first", CONV, NCHW, F32, OIHW, F32, 1, true, true, VTL_ERROR_BAD_PARAMETER,
        "Bad abstract operation handle"},
-      {"null weights", TR, NCHW, F32, OIHW, F32, 1, false, true, -110,
+      {"null weights", TR, NCHW, F32, OIHW, F32, 1, false, true, VTL_ERROR_BAD_PARAMETER,
        "Bad abstract operation handle"},
-      {"input layout", CONV, VTL_LAYOUT_NC, I32, VTL_LAYOUT_C, I32, 1, false, false, -110,
-       "Bad input layout: NC, supported: NHWC or NCHW"},
-      {"input layout before groups", DW, VTL_LAYOUT_NC, F32, OIHW, F32, 2, false, false, -110,
-       "Bad input layout: NC, supported: NHWC or NCHW"},
-      {"weights layout", CONV, NCHW, F16, VTL_LAYOUT_NHWC, F32, 1, false, false, -110,
-       "Bad weights layout: NHWC, supported: HWIO or OIHW"},
-      {"input data type", TR, NCHW, I32, OIHW, F32, 1, false, false, -110,
+      {"input layout", CONV, VTL_LAYOUT_NC, I32, VTL_LAYOUT_C, I32, 1, false, false,
+       VTL_ERROR_BAD_PARAMETER, "Bad input layout: NC, supported: NHWC or NCHW"},
+      {"input layout before groups", DW, VTL_LAYOUT_NC, F32, OIHW, F32, 2, false, false,
+       VTL_ERROR_BAD_PARAMETER, "Bad input layout: NC, supported: NHWC or NCHW"},
+      {"weights layout", CONV, NCHW, F16, VTL_LAYOUT_NHWC, F32, 1, false, false,
+       VTL_ERROR_BAD_PARAMETER, "Bad weights layout: NHWC, supported: HWIO or OIHW"},
+      {"input data type", TR, NCHW, I32, OIHW, F32, 1, false, false, VTL_ERROR_BAD_PARAMETER,
        "Bad input data type: int32, supported: float32 or float16"},
-      {"weights data type", CONV, NCHW, F16, VTL_LAYOUT_HWIO, F32, 1, false, false, -110,
-       "Data type mismatch for input and weights: float16 and float32"},
-      {"depthwise groups 2", DW, NCHW, F32, OIHW, F32, 2, false, false, -110,
+      {"weights data type", CONV, NCHW, F16, VTL_LAYOUT_HWIO, F32, 1, false, false,
+       VTL_ERROR_BAD_PARAMETER, "Data type mismatch for input and weights: float16 and float32"},
+      {"depthwise groups 2", DW, NCHW, F32, OIHW, F32, 2, false, false, VTL_ERROR_BAD_PARAMETER,
        "Number of groups must be left 0 or set to 1."},
-      {"depthwise groups all ones", DW, NCHW, F32, OIHW, F32, 4294967295u, false, false, -110,
-       "Number of groups must be left 0 or set to 1."},
+      {"depthwise groups all ones", DW, NCHW, F32, OIHW, F32, 4294967295u, false, false,
+       VTL_ERROR_BAD_PARAMETER, "Number of groups must be left 0 or set to 1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -175,7 +176,7 @@ TEST_F(ConvolutionTest, Refusals) {
     vtl_op weights = Input("weights", c.weights_dtype, c.weights_layout);
     ConvCase conv{.label = c.label, .type = c.type, .groups = c.groups};
     EXPECT_TRUE(
-        Refused(ConvDesc(conv, c.null_input ? nullptr : input, c.null_weights ? nullptr : weights),
+        Refuses(ConvDesc(conv, c.null_input ? nullptr : input, c.null_weights ? nullptr : weights),
                 c.status, c.message));
   }
 }
@@ -183,7 +184,7 @@ TEST_F(ConvolutionTest, Refusals) {
 TEST_F(ConvolutionTest, NameTakenIsRefusedWhenAdding) {
   vtl_op input = Input("input", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
   vtl_op weights = Input("weights", VTL_DTYPE_FLOAT32, VTL_LAYOUT_OIHW);
-  EXPECT_TRUE(Refused(ConvDesc({.label = ""}, input, weights, "weights"), -140,
+  EXPECT_TRUE(Refuses(ConvDesc({.label = ""}, input, weights, "weights"), VTL_ERROR_INTERNAL,
                       "Operation is already in graph: weights:Conv2d, prev: weights:Const"));
 }
 
@@ -320,7 +321,8 @@ TEST_F(PoolingTest, Refusals) {
     FreshGraph();
     vtl_op input = Input("input", c.dtype, c.layout);
     PoolCase pool{.label = c.label, .type = c.type, .kernel = c.kernel, .strides = c.strides};
-    EXPECT_TRUE(Refused(PoolDesc(pool, c.null_input ? nullptr : input), -110, c.message));
+    EXPECT_TRUE(Refuses(PoolDesc(pool, c.null_input ? nullptr : input), VTL_ERROR_BAD_PARAMETER,
+                        c.message));
   }
 }
 
@@ -357,10 +359,10 @@ TEST_F(PoolingTest, GlobalAvgPool) {
   for (const Case& c : refusals) {
     FreshGraph();
     desc.unary.input = Input("x", c.dtype, c.layout);
-    EXPECT_TRUE(Refused(desc, -110, c.message));
+    EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
   }
   desc.unary.input = nullptr;
-  EXPECT_TRUE(Refused(desc, -110, "Bad abstract operation handle"));
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
 }
 
 using ResizeTest = ConverterTest;
@@ -457,11 +459,11 @@ TEST_F(ResizeTest, Refusals) {
     desc.resize.input = input;
     if (c.in.sizes) desc.resize.sizes = Input("sizes", c.in.target_dtype, c.in.target_layout);
     if (c.in.scales) desc.resize.scales = Input("scales", c.in.target_dtype, c.in.target_layout);
-    EXPECT_TRUE(Refused(desc, -110, c.message));
+    EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
   }
   vtl_op_desc desc = Desc(VTL_OP_RESIZE_NEAREST, "resize");
   desc.resize.sizes = Input("sizes", VTL_DTYPE_INT32, VTL_LAYOUT_C);
-  EXPECT_TRUE(Refused(desc, -110, "Bad abstract operation handle"));
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
 }
 
 TEST_F(ConvolutionTest, CannotBeDescribedBack) {

@@ -1,5 +1,5 @@
-// A graph fixture for converter tests: inputs of any data type and layout, refusals that must
-// leave the graph unchanged, and typed access to the records of created operations.
+// A graph fixture for converter tests: inputs of any data type and layout, fresh graphs for the
+// cases of a table, and typed access to the records of created operations.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 
 #include "ops/abstract_op.h"
 #include "tests/support/graph_builder.h"
-#include "tests/support/status.h"
 
 namespace vtl_test {
 
@@ -29,19 +28,6 @@ class ConverterTest : public GraphTest {
     return Create(desc);
   }
 
-  // The description is refused with that status and message; nothing is added or returned.
-  testing::AssertionResult Refused(const vtl_op_desc& desc, int32_t status,
-                                   const std::string& message) {
-    const size_t before = OpCount();
-    vtl_op op = kUntouched;
-    testing::AssertionResult result =
-        Fails(vtlCreateOperation(graph_, &desc, &op), static_cast<vtl_status>(status), message);
-    if (!result) return result;
-    if (op != kUntouched) return testing::AssertionFailure() << "the result handle was written";
-    if (OpCount() != before) return testing::AssertionFailure() << "the graph changed";
-    return testing::AssertionSuccess();
-  }
-
   // The record as P or one of its bases.
   template <class P>
   static const P& Params(vtl_op op) {
@@ -59,8 +45,6 @@ class ConverterTest : public GraphTest {
       inputs.push_back(VTL::ToHandle(node->op.get()));
     return inputs;
   }
-
-  inline static const vtl_op kUntouched = reinterpret_cast<vtl_op>(0x1);
 };
 
 }  // namespace vtl_test
