@@ -33,7 +33,7 @@ struct Spec {
 class ShapeOpTest : public ConverterTest {
  protected:
   vtl_op Make(const Spec& spec) {
-    return spec.name ? Input(spec.name, spec.dtype, spec.layout) : nullptr;
+    return spec.name ? Const(spec.name, spec.dtype, spec.layout) : nullptr;
   }
 };
 
@@ -245,9 +245,9 @@ TEST_F(ShapeOpTest, ConcatInputOfAnotherGraph) {
   stranger.constant.info = Info(F32, C, 2);
   vtl_op foreign = nullptr;
   ASSERT_EQ(vtlCreateOperation(other, &stranger, &foreign), VTL_OK);
-  vtl_op inputs[] = {Input("a", F32, C), foreign};
+  vtl_op inputs[] = {Const("a", F32, C), foreign};
   vtl_op_desc desc = Desc(VTL_OP_CONCAT, "concat");
-  desc.concat = {2, inputs, Input("axis", I32, SCALAR)};
+  desc.concat = {2, inputs, Const("axis", I32, SCALAR)};
   EXPECT_TRUE(Refuses(desc, VTL_ERROR_INTERNAL,
                       "Operation not found: stranger. Ensure the graph is valid and topologically "
                       "sorted"));
@@ -294,7 +294,7 @@ TEST_F(ShapeOpTest, Reshape) {
 }
 
 TEST_F(ShapeOpTest, Shape) {
-  vtl_op input = Input("in", F16, NHWC);
+  vtl_op input = Const("in", F16, NHWC);
   vtl_op_desc desc = Desc(VTL_OP_SHAPE, "shape");
   desc.unary.input = input;
   vtl_op op = Create(desc);
@@ -307,9 +307,9 @@ TEST_F(ShapeOpTest, Shape) {
   EXPECT_EQ(p.layout, static_cast<uint32_t>(NHWC));
 
   desc.op_name = "shape2";
-  desc.unary.input = Input("scalar", I32, SCALAR);
+  desc.unary.input = Const("scalar", I32, SCALAR);
   EXPECT_EQ(Params<VTL::ShapeParams>(Create(desc)).layout, static_cast<uint32_t>(SCALAR));
-  desc.unary.input = Input("bytes", U8, HWIO);
+  desc.unary.input = Const("bytes", U8, HWIO);
   EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER,
                       "Bad bytes data type: uint8, supported: float32 or float16 or int32"));
   desc.unary.input = nullptr;
@@ -545,7 +545,7 @@ class AxesTest : public ShapeOpTest {
     for (const AxesCase& c : cases) {
       SCOPED_TRACE(testing::Message() << c.layout << " " << testing::PrintToString(c.axes));
       FreshGraph();
-      vtl_op input = Input("in", dtype, c.layout);
+      vtl_op input = Const("in", dtype, c.layout);
       const vtl_op_desc desc = AxesDesc(type, input, c);
       if (c.status) {
         EXPECT_TRUE(Refuses(desc, c.status, c.message));
@@ -670,7 +670,7 @@ TEST_F(AxesTest, SqueezeAndUnsqueezeCheckTheirInput) {
     const AxesCase c{C, {0}, UNDEFINED, {}, VTL_OK, "", 9};
     EXPECT_TRUE(Refuses(AxesDesc(type, nullptr, c), VTL_ERROR_BAD_PARAMETER,
                         "Bad abstract operation handle"));
-    EXPECT_TRUE(Refuses(AxesDesc(type, Input("in", U8, C), c), VTL_ERROR_BAD_PARAMETER,
+    EXPECT_TRUE(Refuses(AxesDesc(type, Const("in", U8, C), c), VTL_ERROR_BAD_PARAMETER,
                         "Bad in data type: uint8, supported: float32 or float16 or int32"));
   }
 }
@@ -701,7 +701,7 @@ TEST_F(ShapeOpTest, TransposeOfEveryPermutation) {
     do {
       SCOPED_TRACE(testing::Message() << layout << " " << testing::PrintToString(perm));
       FreshGraph();
-      vtl_op input = Input("in", F32, layout);
+      vtl_op input = Const("in", F32, layout);
       vtl_op_desc desc = Desc(VTL_OP_TRANSPOSE, "transpose");
       desc.transpose.input = input;
       desc.transpose.num_axes = perm.size();
@@ -775,7 +775,7 @@ TEST_F(ShapeOpTest, TransposeRefusals) {
   }
   // A count beyond the array is refused by the count check before any entry is read.
   vtl_op_desc desc = Desc(VTL_OP_TRANSPOSE, "transpose");
-  desc.transpose.input = Input("nchw", F32, NCHW);
+  desc.transpose.input = Const("nchw", F32, NCHW);
   desc.transpose.num_axes = 1000;
   EXPECT_TRUE(
       Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad num_inputs parameter: 1000, expected: 4"));
@@ -783,7 +783,7 @@ TEST_F(ShapeOpTest, TransposeRefusals) {
 
 TEST_F(ShapeOpTest, TransposeWithNegativeAxes) {
   vtl_op_desc desc = Desc(VTL_OP_TRANSPOSE, "transpose");
-  desc.transpose.input = Input("in", F16, NCHW);
+  desc.transpose.input = Const("in", F16, NCHW);
   desc.transpose.num_axes = 4;
   const int32_t perm[] = {0, -2, -1, 1};
   std::copy(std::begin(perm), std::end(perm), desc.transpose.perm);

@@ -107,8 +107,8 @@ TEST_F(ConvolutionTest, StoresTheGeometry) {
   for (const ConvCase& c : cases) {
     SCOPED_TRACE(c.label);
     FreshGraph();
-    vtl_op input = Input("input", c.dtype, c.input_layout);
-    vtl_op weights = Input("weights", c.dtype, c.weights_layout);
+    vtl_op input = Const("input", c.dtype, c.input_layout);
+    vtl_op weights = Const("weights", c.dtype, c.weights_layout);
     vtl_op op = Create(ConvDesc(c, input, weights));
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(TypeOf(op), c.type);
@@ -172,8 +172,8 @@ TEST_F(ConvolutionTest, Refusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     FreshGraph();
-    vtl_op input = Input("input", c.input_dtype, c.input_layout);
-    vtl_op weights = Input("weights", c.weights_dtype, c.weights_layout);
+    vtl_op input = Const("input", c.input_dtype, c.input_layout);
+    vtl_op weights = Const("weights", c.weights_dtype, c.weights_layout);
     ConvCase conv{.label = c.label, .type = c.type, .groups = c.groups};
     EXPECT_TRUE(
         Refuses(ConvDesc(conv, c.null_input ? nullptr : input, c.null_weights ? nullptr : weights),
@@ -182,8 +182,8 @@ TEST_F(ConvolutionTest, Refusals) {
 }
 
 TEST_F(ConvolutionTest, NameTakenIsRefusedWhenAdding) {
-  vtl_op input = Input("input", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
-  vtl_op weights = Input("weights", VTL_DTYPE_FLOAT32, VTL_LAYOUT_OIHW);
+  vtl_op input = Const("input", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
+  vtl_op weights = Const("weights", VTL_DTYPE_FLOAT32, VTL_LAYOUT_OIHW);
   EXPECT_TRUE(Refuses(ConvDesc({.label = ""}, input, weights, "weights"), VTL_ERROR_INTERNAL,
                       "Operation is already in graph: weights:Conv2d, prev: weights:Const"));
 }
@@ -244,7 +244,7 @@ TEST_F(PoolingTest, StoresTheGeometry) {
   for (const PoolCase& c : cases) {
     SCOPED_TRACE(c.label);
     FreshGraph();
-    vtl_op input = Input("input", c.dtype, c.layout);
+    vtl_op input = Const("input", c.dtype, c.layout);
     vtl_op op = Create(PoolDesc(c, input));
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(TypeOf(op), c.type);
@@ -319,7 +319,7 @@ TEST_F(PoolingTest, Refusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     FreshGraph();
-    vtl_op input = Input("input", c.dtype, c.layout);
+    vtl_op input = Const("input", c.dtype, c.layout);
     PoolCase pool{.label = c.label, .type = c.type, .kernel = c.kernel, .strides = c.strides};
     EXPECT_TRUE(Refuses(PoolDesc(pool, c.null_input ? nullptr : input), VTL_ERROR_BAD_PARAMETER,
                         c.message));
@@ -327,7 +327,7 @@ TEST_F(PoolingTest, Refusals) {
 }
 
 TEST_F(PoolingTest, GlobalAvgPool) {
-  vtl_op input = Input("input", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
+  vtl_op input = Const("input", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
   vtl_op_desc desc = Desc(VTL_OP_GLOBAL_AVG_POOL, "gap");
   desc.unary.input = input;
   vtl_op op = Create(desc);
@@ -358,7 +358,7 @@ TEST_F(PoolingTest, GlobalAvgPool) {
   };
   for (const Case& c : refusals) {
     FreshGraph();
-    desc.unary.input = Input("x", c.dtype, c.layout);
+    desc.unary.input = Const("x", c.dtype, c.layout);
     EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
   }
   desc.unary.input = nullptr;
@@ -390,8 +390,8 @@ TEST_F(ResizeTest, TakesSizesOrScales) {
   };
   for (const Case& c : cases) {
     FreshGraph();
-    vtl_op input = Input("input", c.in.dtype, c.in.layout);
-    vtl_op target = Input("target", c.in.target_dtype, c.in.target_layout);
+    vtl_op input = Const("input", c.in.dtype, c.in.layout);
+    vtl_op target = Const("target", c.in.target_dtype, c.in.target_layout);
     vtl_op_desc desc = Desc(c.type, "resize");
     desc.resize.input = input;
     desc.resize.sizes = c.in.sizes ? target : nullptr;
@@ -454,22 +454,22 @@ TEST_F(ResizeTest, Refusals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     FreshGraph();
-    vtl_op input = Input("input", c.in.dtype, c.in.layout);
+    vtl_op input = Const("input", c.in.dtype, c.in.layout);
     vtl_op_desc desc = Desc(c.type, "resize");
     desc.resize.input = input;
-    if (c.in.sizes) desc.resize.sizes = Input("sizes", c.in.target_dtype, c.in.target_layout);
-    if (c.in.scales) desc.resize.scales = Input("scales", c.in.target_dtype, c.in.target_layout);
+    if (c.in.sizes) desc.resize.sizes = Const("sizes", c.in.target_dtype, c.in.target_layout);
+    if (c.in.scales) desc.resize.scales = Const("scales", c.in.target_dtype, c.in.target_layout);
     EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
   }
   vtl_op_desc desc = Desc(VTL_OP_RESIZE_NEAREST, "resize");
-  desc.resize.sizes = Input("sizes", VTL_DTYPE_INT32, VTL_LAYOUT_C);
+  desc.resize.sizes = Const("sizes", VTL_DTYPE_INT32, VTL_LAYOUT_C);
   EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
 }
 
 TEST_F(ConvolutionTest, CannotBeDescribedBack) {
-  vtl_op input = Input("input", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
+  vtl_op input = Const("input", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
   vtl_op op =
-      Create(ConvDesc({.label = ""}, input, Input("w", VTL_DTYPE_FLOAT32, VTL_LAYOUT_OIHW)));
+      Create(ConvDesc({.label = ""}, input, Const("w", VTL_DTYPE_FLOAT32, VTL_LAYOUT_OIHW)));
   vtl_op_desc desc{};
   EXPECT_TRUE(Fails(vtlGetOperationDesc(op, &desc), VTL_ERROR_NOT_IMPLEMENTED,
                     "Cannot get description for operation: conv:Conv2d"));

@@ -1,5 +1,5 @@
-// A graph fixture for converter tests: inputs of any data type and layout, fresh graphs for the
-// cases of a table, and typed access to the records of created operations.
+// A graph fixture for converter tests: fresh graphs for the cases of a table, and typed access to
+// the records, outputs and input nodes of created operations.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,13 +19,6 @@ class ConverterTest : public GraphTest {
     vtlReleaseGraph(graph_);
     graph_ = nullptr;
     ASSERT_EQ(vtlCreateGraph(nullptr, &graph_), VTL_OK);
-  }
-
-  // A constant, which may hold every data type and layout the converters meet.
-  vtl_op Input(const char* name, vtl_dtype dtype, vtl_layout layout) {
-    vtl_op_desc desc = Desc(VTL_OP_CONST, name);
-    desc.constant.info = Info(dtype, layout, 2, 2, 2, 2, 2);
-    return Create(desc);
   }
 
   // The record as P or one of its bases.
