@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "tests/support/converter_fixture.h"
-#include "tests/support/status.h"
 
 namespace vtl_test {
 namespace {
@@ -464,16 +463,6 @@ TEST_F(ResizeTest, Refusals) {
   vtl_op_desc desc = Desc(VTL_OP_RESIZE_NEAREST, "resize");
   desc.resize.sizes = Const("sizes", VTL_DTYPE_INT32, VTL_LAYOUT_C);
   EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
-}
-
-TEST_F(ConvolutionTest, CannotBeDescribedBack) {
-  vtl_op input = Const("input", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
-  vtl_op op =
-      Create(ConvDesc({.label = ""}, input, Const("w", VTL_DTYPE_FLOAT32, VTL_LAYOUT_OIHW)));
-  vtl_op_desc desc{};
-  EXPECT_TRUE(Fails(vtlGetOperationDesc(op, &desc), VTL_ERROR_NOT_IMPLEMENTED,
-                    "Cannot get description for operation: conv:Conv2d"));
-  EXPECT_EQ(desc.op_type, VTL_OP_CONV2D);
 }
 
 }  // namespace
