@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "api/call_frame.h"
+#include "api/handles.h"
+#include "graph/graph.h"
 
 namespace {
 
@@ -42,6 +44,39 @@ void BM_FramedCore(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FramedCore);
+
+// An export against a direct call of its core, on a graph of one operation.
+struct OneOpGraph {
+  OneOpGraph() {
+    vtlCreateGraph(nullptr, &handle);
+    vtl_op_desc desc{};
+    desc.op_type = VTL_OP_PLACEHOLDER;
+    desc.op_name = "x";
+    desc.placeholder.info = {VTL_DTYPE_FLOAT32, VTL_LAYOUT_C, {4, 0, 0, 0, 0}};
+    vtl_op op;
+    vtlCreateOperation(handle, &desc, &op);
+  }
+  ~OneOpGraph() { vtlReleaseGraph(handle); }
+  vtl_graph handle = nullptr;
+};
+
+void BM_GraphOutputNamesCore(benchmark::State& state) {
+  OneOpGraph graph;
+  vtl_strings names{};
+  for (auto _ : state) {
+    VTL::FromHandle(graph.handle)->GetOutputNames(&names);
+    benchmark::DoNotOptimize(names);
+  }
+}
+BENCHMARK(BM_GraphOutputNamesCore);
+
+void BM_GraphOutputNamesExport(benchmark::State& state) {
+  Silent silent;
+  OneOpGraph graph;
+  vtl_strings names{};
+  for (auto _ : state) benchmark::DoNotOptimize(vtlGetGraphOutputNames(graph.handle, &names));
+}
+BENCHMARK(BM_GraphOutputNamesExport);
 
 void BM_GetLastError(benchmark::State& state) {
   Silent silent;

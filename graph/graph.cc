@@ -71,7 +71,7 @@ vtl_layout GraphNode::CheckLayout(const std::vector<vtl_layout>& allowed) const 
   return layout;
 }
 
-size_t NameHash::operator()(std::string_view name) const noexcept {
+size_t NameHash::operator()(std::string_view name) const {
   uint64_t hash = 14695981039346656037ull;
   for (unsigned char c : name) {
     hash ^= c;
@@ -80,7 +80,7 @@ size_t NameHash::operator()(std::string_view name) const noexcept {
   return static_cast<size_t>(hash);
 }
 
-Graph::Graph() : nodes(8), consumers(8) {
+Graph::Graph() : nodes(8, &pool), consumers(8, &pool) {
   nodes.max_load_factor(1.0f);
   consumers.max_load_factor(1.0f);
 }
@@ -100,12 +100,12 @@ GraphNode* Graph::AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<A
     if (zero_layout_allowed) break;
     throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output layout";
   }
-  auto existing = nodes.find(added.GetName());
-  if (existing != nodes.end())
+  // One lookup both refuses a taken name and inserts; a refused node is left in `node`.
+  auto [slot, inserted_now] = nodes.try_emplace(added.GetName(), std::move(node));
+  if (!inserted_now)
     throw Exception(VTL_ERROR_INTERNAL)
-        << "Operation is already in graph: " << node << ", prev: " << existing->second;
-
-  GraphNode* inserted = &nodes.emplace(added.GetName(), std::move(node)).first->second;
+        << "Operation is already in graph: " << node << ", prev: " << slot->second;
+  GraphNode* inserted = &slot->second;
   order.push_back(inserted);
   for (GraphNode* input : inserted->inputs) consumers[input->op->GetName()].push_back(inserted);
   consumers[inserted->op->GetName()].clear();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,9 +34,10 @@ class GraphNode {
   std::unique_ptr<AbstractOp> op;
 };
 
-// FNV-1a over the name's bytes.
+// FNV-1a over the name's bytes. Not noexcept, so that the maps keep each key's hash with it and
+// neither lookups nor rehashing compute it again.
 struct NameHash {
-  size_t operator()(std::string_view name) const noexcept;
+  size_t operator()(std::string_view name) const;
 };
 
 class Graph {
@@ -66,8 +68,10 @@ class Graph {
   // Joining only: files the node under another key of `nodes`.
   void RenameNode(GraphNode* node, const std::string& key);
 
-  std::unordered_map<std::string, GraphNode, NameHash> nodes;
-  std::unordered_map<std::string, std::vector<GraphNode*>, NameHash> consumers;
+  // The map nodes of a graph come from its own pool: they stay close together in memory.
+  std::pmr::unsynchronized_pool_resource pool;
+  std::pmr::unordered_map<std::string, GraphNode, NameHash> nodes;
+  std::pmr::unordered_map<std::string, std::vector<GraphNode*>, NameHash> consumers;
   std::vector<GraphNode*> order;
   std::vector<const char*> input_names;
   std::vector<const char*> output_names;

@@ -1,0 +1,105 @@
+// A graph fixture for the description converters: inputs of any data type and layout, and the
+// checks of a refused description.
+#pragma once
+
+#include <string>
+
+#include "graph/graph.h"
+#include "ops/builders.h"
+#include "tests/support/graph_builder.h"
+#include "tests/support/status.h"
+
+namespace vtl_test {
+
+// A description and how it is to be refused.
+struct Refusal {
+  const char* what;
+  vtl_op_desc desc;
+  vtl_status status;
+  std::string message;
+};
+
+// Whether the operation's record is a P.
+template <class P>
+bool Holds(const VTL::AbstractOp& op) {
+  return dynamic_cast<const P*>(&op.GetParams()) != nullptr;
+}
+
+class ConverterTest : public GraphTest {
+ protected:
+  // An input of any data type and layout: a Placeholder, which stays in the graph when its own
+  // late checks refuse it, or for the Undefined layout a Squeeze, the type that may report it.
+  vtl_op Input(const char* name, vtl_dtype dtype, vtl_layout layout) {
+    if (layout == VTL_LAYOUT_UNDEFINED) {
+      VTL::SqueezeParams params;
+      params.name = name;
+      params.output_dtypes.assign(1, dtype);
+      params.output_layouts.assign(1, layout);
+      return VTL::ToHandle(G().AddOperation({}, VTL::MakeOperation(std::move(params)))->op.get());
+    }
+    vtl_op_desc desc = Desc(VTL_OP_PLACEHOLDER, name);
+    desc.placeholder.info = Info(dtype, layout, 1, 3, 8, 8, 1);
+    vtl_op op = nullptr;
+    vtlCreateOperation(graph_, &desc, &op);
+    return VTL::ToHandle(G().FindNode(name)->op.get());
+  }
+  // An operation without outputs, as a caller-defined type that reported none.
+  vtl_op PortlessInput(const char* name) {
+    VTL::IdentityParams params;
+    params.name = name;
+    return VTL::ToHandle(G().AddOperation({}, VTL::MakeOperation(std::move(params)))->op.get());
+  }
+  // An operation of another graph, whose name this graph does not hold.
+  vtl_op Foreign(const char* name) {
+    if (!other_) {
+      EXPECT_EQ(vtlCreateGraph(nullptr, &other_), VTL_OK);
+    }
+    vtl_op_desc desc = Desc(VTL_OP_PLACEHOLDER, name);
+    desc.placeholder.info = Info(VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, 1, 3, 8, 8);
+    vtl_op op = nullptr;
+    EXPECT_EQ(vtlCreateOperation(other_, &desc, &op), VTL_OK);
+    return op;
+  }
+  ~ConverterTest() override {
+    if (other_) vtlReleaseGraph(other_);
+  }
+
+  template <size_t N>
+  void ExpectRefused(const Refusal (&cases)[N]) {
+    for (const Refusal& c : cases) EXPECT_TRUE(Refuses(c.desc, c.status, c.message)) << c.what;
+  }
+
+  template <class P>
+  static const P& Record(vtl_op op) {
+    return VTL::GetParamsAs<P>(*VTL::FromHandle(op));
+  }
+  static vtl_dtype DataType(vtl_op op, uint32_t port = 0) {
+    return VTL::FromHandle(op)->GetOutputDataType(port);
+  }
+  static vtl_layout Layout(vtl_op op, uint32_t port = 0) {
+    return VTL::FromHandle(op)->GetOutputLayout(port);
+  }
+  static const VTL::AbstractTensor* Port0(vtl_op op) { return VTL::FromHandle(op)->GetOutput(0); }
+
+  vtl_graph other_ = nullptr;
+};
+
+// Texts of the node checks, with the sets in their message order.
+inline const std::string kAllLayoutsText =
+    "NHWC or NCHW or HWIO or OIHW or CHW or HWC or NC or HW or C or Scalar";
+inline const std::string kDefaultDataTypesText = "float32 or float16 or int32";
+
+inline std::string LayoutRefusal(const std::string& input, const std::string& layout,
+                                 const std::string& allowed) {
+  return "Bad " + input + " layout: " + layout + ", supported: " + allowed;
+}
+inline std::string DataTypeRefusal(const std::string& input, const std::string& dtype,
+                                   const std::string& allowed) {
+  return "Bad " + input + " data type: " + dtype + ", supported: " + allowed;
+}
+inline const std::string kNoPort0 = "Bad port index: 0, must less than: 0";
+inline std::string NotFound(const std::string& name) {
+  return "Operation not found: " + name + ". Ensure the graph is valid and topologically sorted";
+}
+
+}  // namespace vtl_test
