@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "graph/graph.h"
 #include "ops/builders.h"
@@ -80,6 +81,29 @@ class ConverterTest : public GraphTest {
     return VTL::FromHandle(op)->GetOutputLayout(port);
   }
   static const VTL::AbstractTensor* Port0(vtl_op op) { return VTL::FromHandle(op)->GetOutput(0); }
+
+  // Cases of a table each start from an empty graph.
+  void FreshGraph() {
+    vtlReleaseGraph(graph_);
+    graph_ = nullptr;
+    ASSERT_EQ(vtlCreateGraph(nullptr, &graph_), VTL_OK);
+  }
+  // The record as P or one of its bases.
+  template <class P>
+  static const P& Params(vtl_op op) {
+    return dynamic_cast<const P&>(VTL::FromHandle(op)->GetParams());
+  }
+  static const VTL::AbstractTensor* Out(vtl_op op) { return Port0(op); }
+  static vtl_dtype DataTypeOf(vtl_op op) { return DataType(op); }
+  static vtl_layout LayoutOf(vtl_op op) { return Layout(op); }
+  static vtl_op_type TypeOf(vtl_op op) { return VTL::FromHandle(op)->GetType(); }
+  // The input nodes the graph recorded for an operation, as handles.
+  std::vector<vtl_op> InputsOf(vtl_op op) {
+    std::vector<vtl_op> inputs;
+    for (VTL::GraphNode* node : G().FindNode(VTL::FromHandle(op)->GetName())->inputs)
+      inputs.push_back(VTL::ToHandle(node->op.get()));
+    return inputs;
+  }
 
   vtl_graph other_ = nullptr;
 };

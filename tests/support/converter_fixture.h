@@ -1,0 +1,4 @@
+// The converter tests' fixture.
+#pragma once
+
+#include "tests/support/converter_test.h"
