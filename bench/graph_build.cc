@@ -1,5 +1,6 @@
 // Cost per operation of building a graph through vtlCreateOperation: a Placeholder, then a chain
-// of Clip operations. The cost per operation should not grow with the graph.
+// of Clip operations, or of Add and Relu operations in turn. The cost per operation should not
+// grow with the graph.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -18,23 +19,25 @@ vtl_op_desc Desc(vtl_op_type type, const char* name) {
   return desc;
 }
 
-void BuildClipChain(benchmark::State& state) {
+// A Placeholder, then count - 1 operations whose descriptions `next` gives from the name, the
+// Placeholder, the operation before and the position.
+template <class Next>
+void BuildChain(benchmark::State& state, Next next) {
   const size_t count = static_cast<size_t>(state.range(0));
   std::vector<std::string> names(count);
   for (size_t i = 0; i < count; ++i) names[i] = "op" + std::to_string(i);
   for (auto _ : state) {
     vtl_graph graph = nullptr;
     vtlCreateGraph(nullptr, &graph);
-    vtl_op_desc input = Desc(VTL_OP_PLACEHOLDER, names[0].c_str());
-    input.placeholder.info = {VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {1, 3, 224, 224, 0}};
-    vtl_op last = nullptr;
-    if (vtlCreateOperation(graph, &input, &last) != VTL_OK) state.SkipWithError(vtlGetLastError());
+    vtl_op_desc placeholder = Desc(VTL_OP_PLACEHOLDER, names[0].c_str());
+    placeholder.placeholder.info = {VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {1, 3, 224, 224, 0}};
+    vtl_op input = nullptr;
+    if (vtlCreateOperation(graph, &placeholder, &input) != VTL_OK)
+      state.SkipWithError(vtlGetLastError());
+    vtl_op last = input;
     for (size_t i = 1; i < count; ++i) {
-      vtl_op_desc clip = Desc(VTL_OP_CLIP, names[i].c_str());
-      clip.clip.input = last;
-      clip.clip.min = 0.0f;
-      clip.clip.max = 6.0f;
-      if (vtlCreateOperation(graph, &clip, &last) != VTL_OK) {
+      const vtl_op_desc desc = next(names[i].c_str(), input, last, i);
+      if (vtlCreateOperation(graph, &desc, &last) != VTL_OK) {
         state.SkipWithError(vtlGetLastError());
         break;
       }
@@ -49,7 +52,36 @@ void BuildClipChain(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 
+void BuildClipChain(benchmark::State& state) {
+  BuildChain(state, [](const char* name, vtl_op, vtl_op last, size_t) {
+    vtl_op_desc clip = Desc(VTL_OP_CLIP, name);
+    clip.clip.input = last;
+    clip.clip.min = 0.0f;
+    clip.clip.max = 6.0f;
+    return clip;
+  });
+}
 BENCHMARK(BuildClipChain)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Each Add takes the operation before and the Placeholder; each Relu rectifies the Add before it.
+void BuildAddReluChain(benchmark::State& state) {
+  BuildChain(state, [](const char* name, vtl_op input, vtl_op last, size_t i) {
+    if (i % 2 == 0) {
+      vtl_op_desc relu = Desc(VTL_OP_RELU, name);
+      relu.unary.input = last;
+      return relu;
+    }
+    vtl_op_desc add = Desc(VTL_OP_ADD, name);
+    add.binary.input1 = last;
+    add.binary.input2 = input;
+    return add;
+  });
+}
+BENCHMARK(BuildAddReluChain)
+    ->Arg(10000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 
 }  // namespace
 
