@@ -2,10 +2,6 @@
 
 namespace VTL {
 
-void ThrowNotImplemented(const char* what) {
-  throw Exception(VTL_ERROR_NOT_IMPLEMENTED) << "Not implemented: " << what;
-}
-
 void WriteValue(std::ostream& os, TracedBool v) {
   if (v.value == VTL_FALSE) {
     os << "VTL_FALSE";

@@ -10,8 +10,6 @@
 
 namespace VTL {
 
-[[noreturn]] void ThrowNotImplemented(const char* what);
-
 // Values written the way call lines show them.
 struct TracedBool {
   vtl_bool value;

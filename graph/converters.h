@@ -9,9 +9,6 @@ namespace VTL {
   AbstractOp* Create##Stem##FromDesc(Graph& graph, const vtl_op_desc& desc);
 #include "ops/op_catalogue.def"
 
-// Stands in for a type whose converter is not written yet: -160 "Not implemented: <type>".
-AbstractOp* NotWrittenFromDesc(Graph& graph, const vtl_op_desc& desc);
-
 // The converter of caller-defined types.
 AbstractOp* CreateCustomFromDesc(Graph& graph, const vtl_op_desc& desc);
 

@@ -26,10 +26,6 @@ const std::unordered_map<int32_t, OpConverter>& Converters() {
 
 }  // namespace
 
-AbstractOp* NotWrittenFromDesc(Graph&, const vtl_op_desc& desc) {
-  throw Exception(VTL_ERROR_NOT_IMPLEMENTED) << "Not implemented: " << desc.op_type;
-}
-
 AbstractOp* CreateOperationFromDesc(Graph& graph, const vtl_op_desc& desc) {
   const auto& converters = Converters();
   auto it = converters.find(desc.op_type);

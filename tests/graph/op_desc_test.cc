@@ -115,12 +115,5 @@ TEST_F(GraphTest, ResolveInputs) {
                      "Bad inputs parameter: " + kNullPointer));
 }
 
-// The stand-in for converters that are not written yet.
-TEST_F(GraphTest, ConverterNotWrittenYet) {
-  EXPECT_TRUE(Throws([&] { NotWrittenFromDesc(G(), Desc(VTL_OP_OR, "or")); },
-                     VTL_ERROR_NOT_IMPLEMENTED, "Not implemented: VTL_OP_OR"));
-  EXPECT_EQ(OpCount(), 0u);
-}
-
 }  // namespace
 }  // namespace vtl_test
