@@ -1,6 +1,5 @@
 // Cost per operation of building a graph through vtlCreateOperation: a Placeholder, then a chain
-// of Clip operations, or of Add and Relu operations in turn. The cost per operation should not
-// grow with the graph.
+// of Clip operations, or of Add and Relu operations in turn; and of joining two such graphs.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -19,49 +18,65 @@ vtl_op_desc Desc(vtl_op_type type, const char* name) {
   return desc;
 }
 
-// A Placeholder, then count - 1 operations whose descriptions `next` gives from the name, the
-// Placeholder, the operation before and the position.
-template <class Next>
-void BuildChain(benchmark::State& state, Next next) {
-  const size_t count = static_cast<size_t>(state.range(0));
+std::vector<std::string> Names(size_t count) {
   std::vector<std::string> names(count);
   for (size_t i = 0; i < count; ++i) names[i] = "op" + std::to_string(i);
-  for (auto _ : state) {
-    vtl_graph graph = nullptr;
-    vtlCreateGraph(nullptr, &graph);
-    vtl_op_desc placeholder = Desc(VTL_OP_PLACEHOLDER, names[0].c_str());
-    placeholder.placeholder.info = {VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {1, 3, 224, 224, 0}};
-    vtl_op input = nullptr;
-    if (vtlCreateOperation(graph, &placeholder, &input) != VTL_OK)
-      state.SkipWithError(vtlGetLastError());
-    vtl_op last = input;
-    for (size_t i = 1; i < count; ++i) {
-      const vtl_op_desc desc = next(names[i].c_str(), input, last, i);
-      if (vtlCreateOperation(graph, &desc, &last) != VTL_OK) {
-        state.SkipWithError(vtlGetLastError());
-        break;
-      }
-    }
-    state.PauseTiming();
-    vtlReleaseGraph(graph);
-    state.ResumeTiming();
+  return names;
+}
+
+// Adds a Placeholder named names[first], then count - 1 operations whose descriptions `next`
+// gives from the name, the Placeholder, the operation before and the position.
+template <class Next>
+bool AddChain(vtl_graph graph, const std::vector<std::string>& names, size_t first, size_t count,
+              Next next) {
+  vtl_op_desc placeholder = Desc(VTL_OP_PLACEHOLDER, names[first].c_str());
+  placeholder.placeholder.info = {VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {1, 3, 224, 224, 0}};
+  vtl_op input = nullptr;
+  if (vtlCreateOperation(graph, &placeholder, &input) != VTL_OK) return false;
+  vtl_op last = input;
+  for (size_t i = 1; i < count; ++i) {
+    const vtl_op_desc desc = next(names[first + i].c_str(), input, last, i);
+    if (vtlCreateOperation(graph, &desc, &last) != VTL_OK) return false;
   }
-  // Seconds per operation (printed with an SI prefix: "500n" is 500 ns).
+  return true;
+}
+
+// Seconds per operation (printed with an SI prefix: "500n" is 500 ns).
+void CountPerOperation(benchmark::State& state, size_t count) {
   state.counters["per_op"] =
       benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
 
-void BuildClipChain(benchmark::State& state) {
-  BuildChain(state, [](const char* name, vtl_op, vtl_op last, size_t) {
-    vtl_op_desc clip = Desc(VTL_OP_CLIP, name);
-    clip.clip.input = last;
-    clip.clip.min = 0.0f;
-    clip.clip.max = 6.0f;
-    return clip;
-  });
+template <class Next>
+void BuildChain(benchmark::State& state, Next next) {
+  const size_t count = static_cast<size_t>(state.range(0));
+  const std::vector<std::string> names = Names(count);
+  for (auto _ : state) {
+    vtl_graph graph = nullptr;
+    vtlCreateGraph(nullptr, &graph);
+    if (!AddChain(graph, names, 0, count, next)) state.SkipWithError(vtlGetLastError());
+    state.PauseTiming();
+    vtlReleaseGraph(graph);
+    state.ResumeTiming();
+  }
+  CountPerOperation(state, count);
 }
-BENCHMARK(BuildClipChain)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+vtl_op_desc NextClip(const char* name, vtl_op, vtl_op last, size_t) {
+  vtl_op_desc clip = Desc(VTL_OP_CLIP, name);
+  clip.clip.input = last;
+  clip.clip.min = 0.0f;
+  clip.clip.max = 6.0f;
+  return clip;
+}
+
+void BuildClipChain(benchmark::State& state) {
+  BuildChain(state, NextClip);
+}
+// Small graphs are built many times, so that they are measured warm; large ones four times.
+BENCHMARK(BuildClipChain)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildClipChain)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Each Add takes the operation before and the Placeholder; each Relu rectifies the Add before it.
 void BuildAddReluChain(benchmark::State& state) {
@@ -77,11 +92,36 @@ void BuildAddReluChain(benchmark::State& state) {
     return add;
   });
 }
-BENCHMARK(BuildAddReluChain)
-    ->Arg(10000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(4);
+BENCHMARK(BuildAddReluChain)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildAddReluChain)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Two Clip chains of 100 thousand operations joined into one; compare BuildClipChain/200000,
+// which builds the same graph from descriptions.
+void JoinClipChains(benchmark::State& state) {
+  constexpr size_t kHalf = 100000;
+  const std::vector<std::string> names = Names(2 * kHalf);
+  vtl_graph head = nullptr, tail = nullptr;
+  vtlCreateGraph(nullptr, &head);
+  vtlCreateGraph(nullptr, &tail);
+  if (!AddChain(head, names, 0, kHalf, NextClip) || !AddChain(tail, names, kHalf, kHalf, NextClip))
+    state.SkipWithError(vtlGetLastError());
+  const char* head_output = names[kHalf - 1].c_str();
+  const char* tail_input = names[kHalf].c_str();
+  for (auto _ : state) {
+    vtl_graph joined = nullptr;
+    if (vtlConnectGraphs(head, tail, 1, &head_output, &tail_input, &joined) != VTL_OK) {
+      state.SkipWithError(vtlGetLastError());
+      break;
+    }
+    state.PauseTiming();
+    vtlReleaseGraph(joined);
+    state.ResumeTiming();
+  }
+  CountPerOperation(state, 2 * kHalf);
+  vtlReleaseGraph(head);
+  vtlReleaseGraph(tail);
+}
+BENCHMARK(JoinClipChains)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
 
