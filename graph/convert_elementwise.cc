@@ -16,10 +16,7 @@ AbstractOp* CreateBinary(Graph& graph, const vtl_op_desc& desc) {
   second->CheckLayout(AllLayouts);
   const vtl_dtype dtype = first->CheckDataType(DefaultDataTypes);
   first->CheckSameDataType(*second);
-  // The layout with more axes wins; equal counts give the second input's.
-  const vtl_layout layout = GetLayoutNumDims(first_layout) > GetLayoutNumDims(second_layout)
-                                ? first_layout
-                                : second_layout;
+  const vtl_layout layout = LayoutWithMoreAxes(first_layout, second_layout);
   P params;
   SetOutput(params, desc, dtype, layout);
   params.input1 = Port0(first);

@@ -76,9 +76,7 @@ AbstractOp* CreateGemmFromDesc(Graph& graph, const vtl_op_desc& desc) {
   const vtl_layout b_layout = b->CheckLayout(AllLayouts);
   const vtl_dtype dtype = a->CheckDataType(FloatDataTypes);
   a->CheckSameDataType(*b);
-  // The layout with more axes wins; equal counts give b's.
-  const vtl_layout layout =
-      GetLayoutNumDims(b_layout) < GetLayoutNumDims(a_layout) ? a_layout : b_layout;
+  const vtl_layout layout = LayoutWithMoreAxes(a_layout, b_layout);
   GemmParams params;
   SetOutput(params, desc, dtype, layout);
   std::vector<GraphNode*> inputs = {a, b};

@@ -8,6 +8,7 @@
 #include "api/handles.h"
 #include "graph/graph.h"
 #include "ops/builders.h"
+#include "ops/layout.h"
 #include "vtl/vtl.h"
 
 namespace VTL {
@@ -47,6 +48,11 @@ void CheckParameterEquals(int32_t value, int32_t expected, const char* name, int
 
 // "Bad <name> parameter: <data type name>" when the data type is the forbidden one.
 void CheckParameterDiffers(vtl_dtype dtype, vtl_dtype forbidden, const char* name, int32_t status);
+
+// The output layout of a two-operand operation: the operand's with more axes, the second's on a tie.
+inline vtl_layout LayoutWithMoreAxes(vtl_layout first, vtl_layout second) {
+  return GetLayoutNumDims(first) > GetLayoutNumDims(second) ? first : second;
+}
 
 // Refuses a count above the fixed arrays of a description.
 void CheckAxisCount(uint64_t count, uint64_t capacity, const char* name);
