@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ops/layout.h"
-#include "tests/support/converter_fixture.h"
+#include "tests/support/converter_test.h"
 
 namespace vtl_test {
 namespace {
@@ -218,16 +218,16 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
     vtl_op op = Create(desc);
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataTypeOf(op), c.inputs[0].dtype);
-    EXPECT_EQ(LayoutOf(op), c.inputs[0].layout);
+    EXPECT_EQ(DataType(op), c.inputs[0].dtype);
+    EXPECT_EQ(Layout(op), c.inputs[0].layout);
     std::vector<const VTL::AbstractTensor*> tensors;
-    for (vtl_op input : inputs) tensors.push_back(Out(input));
+    for (vtl_op input : inputs) tensors.push_back(Port0(input));
     std::vector<vtl_op> nodes = inputs;
     if (c.type == VTL_OP_CONCAT) {
       nodes.push_back(axis);
       const auto& p = Params<VTL::ConcatParams>(op);
       EXPECT_EQ(p.inputs, tensors);
-      EXPECT_EQ(p.axis, Out(axis));
+      EXPECT_EQ(p.axis, Port0(axis));
     } else {
       const auto& p = Params<VTL::StackParams>(op);
       EXPECT_EQ(p.inputs, tensors);
@@ -284,12 +284,12 @@ TEST_F(ShapeOpTest, Reshape) {
     }
     vtl_op op = Create(desc);
     EXPECT_EQ(TypeOf(op), VTL_OP_RESHAPE);
-    EXPECT_EQ(DataTypeOf(op), c.input.dtype);
-    EXPECT_EQ(LayoutOf(op), c.input.layout);
+    EXPECT_EQ(DataType(op), c.input.dtype);
+    EXPECT_EQ(Layout(op), c.input.layout);
     EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{desc.reshape.input, desc.reshape.shape}));
     const auto& p = Params<VTL::ReshapeParams>(op);
-    EXPECT_EQ(p.input, Out(desc.reshape.input));
-    EXPECT_EQ(p.shape, Out(desc.reshape.shape));
+    EXPECT_EQ(p.input, Port0(desc.reshape.input));
+    EXPECT_EQ(p.shape, Port0(desc.reshape.shape));
   }
 }
 
@@ -299,11 +299,11 @@ TEST_F(ShapeOpTest, Shape) {
   desc.unary.input = input;
   vtl_op op = Create(desc);
   EXPECT_EQ(TypeOf(op), VTL_OP_SHAPE);
-  EXPECT_EQ(DataTypeOf(op), I32);
-  EXPECT_EQ(LayoutOf(op), C);
+  EXPECT_EQ(DataType(op), I32);
+  EXPECT_EQ(Layout(op), C);
   EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
   const auto& p = Params<VTL::ShapeParams>(op);
-  EXPECT_EQ(p.input, Out(input));
+  EXPECT_EQ(p.input, Port0(input));
   EXPECT_EQ(p.layout, static_cast<uint32_t>(NHWC));
 
   desc.op_name = "shape2";
@@ -395,18 +395,18 @@ TEST_F(ShapeOpTest, Slice) {
     }
     vtl_op op = Create(desc);
     EXPECT_EQ(TypeOf(op), VTL_OP_SLICE);
-    EXPECT_EQ(DataTypeOf(op), c.input.dtype);
-    EXPECT_EQ(LayoutOf(op), c.input.layout);
+    EXPECT_EQ(DataType(op), c.input.dtype);
+    EXPECT_EQ(Layout(op), c.input.layout);
     const auto& d = desc.slice;
     std::vector<vtl_op> nodes = {d.input, d.starts, d.ends, d.steps};
     if (d.axes) nodes.insert(nodes.begin() + 1, d.axes);
     EXPECT_EQ(InputsOf(op), nodes);
     const auto& p = Params<VTL::SliceParams>(op);
-    EXPECT_EQ(p.input, Out(d.input));
-    EXPECT_EQ(p.axes, d.axes ? Out(d.axes) : nullptr);
-    EXPECT_EQ(p.starts, Out(d.starts));
-    EXPECT_EQ(p.ends, Out(d.ends));
-    EXPECT_EQ(p.steps, Out(d.steps));
+    EXPECT_EQ(p.input, Port0(d.input));
+    EXPECT_EQ(p.axes, d.axes ? Port0(d.axes) : nullptr);
+    EXPECT_EQ(p.starts, Port0(d.starts));
+    EXPECT_EQ(p.ends, Port0(d.ends));
+    EXPECT_EQ(p.steps, Port0(d.steps));
   }
 }
 
@@ -447,11 +447,11 @@ TEST_F(ShapeOpTest, Pad) {
     }
     vtl_op op = Create(desc);
     EXPECT_EQ(TypeOf(op), VTL_OP_PAD);
-    EXPECT_EQ(DataTypeOf(op), c.input.dtype);
-    EXPECT_EQ(LayoutOf(op), c.input.layout);
+    EXPECT_EQ(DataType(op), c.input.dtype);
+    EXPECT_EQ(Layout(op), c.input.layout);
     EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{desc.pad.input});
     const auto& p = Params<VTL::PadParams>(op);
-    EXPECT_EQ(p.input, Out(desc.pad.input));
+    EXPECT_EQ(p.input, Port0(desc.pad.input));
     EXPECT_EQ(p.mode, 3u);
     EXPECT_TRUE(std::signbit(p.value));
     EXPECT_EQ(p.pads_begin, Vec(desc.pad.pads_begin, desc.pad.pads_begin + c.num_dims));
@@ -509,12 +509,12 @@ TEST_F(ShapeOpTest, Fill) {
     }
     vtl_op op = Create(desc);
     EXPECT_EQ(TypeOf(op), VTL_OP_FILL);
-    EXPECT_EQ(DataTypeOf(op), c.value.dtype);
-    EXPECT_EQ(LayoutOf(op), c.layout);
+    EXPECT_EQ(DataType(op), c.value.dtype);
+    EXPECT_EQ(Layout(op), c.layout);
     EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{desc.fill.shape, desc.fill.value}));
     const auto& p = Params<VTL::FillParams>(op);
-    EXPECT_EQ(p.shape, Out(desc.fill.shape));
-    EXPECT_EQ(p.value, Out(desc.fill.value));
+    EXPECT_EQ(p.shape, Port0(desc.fill.shape));
+    EXPECT_EQ(p.value, Port0(desc.fill.value));
   }
 }
 
@@ -554,11 +554,11 @@ class AxesTest : public ShapeOpTest {
       vtl_op op = Create(desc);
       ASSERT_NE(op, nullptr);
       EXPECT_EQ(TypeOf(op), type);
-      EXPECT_EQ(DataTypeOf(op), dtype);
-      EXPECT_EQ(LayoutOf(op), c.output);
+      EXPECT_EQ(DataType(op), dtype);
+      EXPECT_EQ(Layout(op), c.output);
       EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
       const auto& p = Params<P>(op);
-      EXPECT_EQ(p.input, Out(input));
+      EXPECT_EQ(p.input, Port0(input));
       EXPECT_EQ(p.axes, c.stored);
       if constexpr (std::is_same_v<P, VTL::SqueezeParams>) {
         EXPECT_EQ(p.layout, static_cast<uint32_t>(c.layout));
@@ -712,10 +712,10 @@ TEST_F(ShapeOpTest, TransposeOfEveryPermutation) {
         ASSERT_NE(op, nullptr);
         ++created;
         EXPECT_EQ(TypeOf(op), VTL_OP_TRANSPOSE);
-        EXPECT_EQ(LayoutOf(op), it->second);
-        EXPECT_EQ(DataTypeOf(op), F32);
+        EXPECT_EQ(Layout(op), it->second);
+        EXPECT_EQ(DataType(op), F32);
         EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
-        EXPECT_EQ(Params<VTL::TransposeParams>(op).input, Out(input));
+        EXPECT_EQ(Params<VTL::TransposeParams>(op).input, Port0(input));
       } else if (auto it = not_convertible.find(key); it != not_convertible.end()) {
         EXPECT_TRUE(Refuses(desc, VTL_ERROR_INTERNAL, it->second));
       } else {
@@ -788,8 +788,8 @@ TEST_F(ShapeOpTest, TransposeWithNegativeAxes) {
   const int32_t perm[] = {0, -2, -1, 1};
   std::copy(std::begin(perm), std::end(perm), desc.transpose.perm);
   vtl_op op = Create(desc);
-  EXPECT_EQ(LayoutOf(op), NHWC);
-  EXPECT_EQ(DataTypeOf(op), F16);
+  EXPECT_EQ(Layout(op), NHWC);
+  EXPECT_EQ(DataType(op), F16);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "tests/support/converter_fixture.h"
+#include "tests/support/converter_test.h"
 
 namespace vtl_test {
 namespace {
@@ -111,13 +111,13 @@ TEST_F(ConvolutionTest, StoresTheGeometry) {
     vtl_op op = Create(ConvDesc(c, input, weights));
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataTypeOf(op), c.dtype);
-    EXPECT_EQ(LayoutOf(op), c.input_layout);
+    EXPECT_EQ(DataType(op), c.dtype);
+    EXPECT_EQ(Layout(op), c.input_layout);
     EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input, weights}));
     const auto& p = Params<VTL::ConvParams>(op);
     EXPECT_EQ(p.name, "conv");
-    EXPECT_EQ(p.input, Out(input));
-    EXPECT_EQ(p.weights, Out(weights));
+    EXPECT_EQ(p.input, Port0(input));
+    EXPECT_EQ(p.weights, Port0(weights));
     EXPECT_EQ(p.padding, static_cast<uint32_t>(c.padding));
     EXPECT_EQ(p.pads_begin, c.want_pads_begin);
     EXPECT_EQ(p.pads_end, c.want_pads_end);
@@ -247,12 +247,12 @@ TEST_F(PoolingTest, StoresTheGeometry) {
     vtl_op op = Create(PoolDesc(c, input));
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataTypeOf(op), c.dtype);
-    EXPECT_EQ(LayoutOf(op), c.layout);
+    EXPECT_EQ(DataType(op), c.dtype);
+    EXPECT_EQ(Layout(op), c.layout);
     EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input}));
     const auto& p = Params<VTL::PoolParams>(op);
     EXPECT_EQ(p.name, "pool");
-    EXPECT_EQ(p.input, Out(input));
+    EXPECT_EQ(p.input, Port0(input));
     EXPECT_EQ(p.padding, static_cast<uint32_t>(c.padding));
     EXPECT_EQ(p.pads_begin, c.want_pads_begin);
     EXPECT_EQ(p.pads_end, c.want_pads_end);
@@ -332,12 +332,12 @@ TEST_F(PoolingTest, GlobalAvgPool) {
   vtl_op op = Create(desc);
   ASSERT_NE(op, nullptr);
   EXPECT_EQ(TypeOf(op), VTL_OP_GLOBAL_AVG_POOL);
-  EXPECT_EQ(DataTypeOf(op), VTL_DTYPE_FLOAT16);
-  EXPECT_EQ(LayoutOf(op), VTL_LAYOUT_NHWC);
+  EXPECT_EQ(DataType(op), VTL_DTYPE_FLOAT16);
+  EXPECT_EQ(Layout(op), VTL_LAYOUT_NHWC);
   EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input}));
   const auto& p = Params<VTL::GlobalAvgPoolParams>(op);
   EXPECT_EQ(p.name, "gap");
-  EXPECT_EQ(p.input, Out(input));
+  EXPECT_EQ(p.input, Port0(input));
   EXPECT_EQ(p.padding, static_cast<uint32_t>(VTL_PADDING_VALID));
   EXPECT_EQ(p.dilations, (Vec{1, 1}));
   EXPECT_TRUE(p.kernel_size.empty());
@@ -398,14 +398,14 @@ TEST_F(ResizeTest, TakesSizesOrScales) {
     vtl_op op = Create(desc);
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataTypeOf(op), c.in.dtype);
-    EXPECT_EQ(LayoutOf(op), c.in.layout);
+    EXPECT_EQ(DataType(op), c.in.dtype);
+    EXPECT_EQ(Layout(op), c.in.layout);
     EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input, target}));
     const auto& p = Params<VTL::ResizeParams>(op);
     EXPECT_EQ(p.name, "resize");
-    EXPECT_EQ(p.input, Out(input));
-    EXPECT_EQ(p.sizes, c.in.sizes ? Out(target) : nullptr);
-    EXPECT_EQ(p.scales, c.in.scales ? Out(target) : nullptr);
+    EXPECT_EQ(p.input, Port0(input));
+    EXPECT_EQ(p.sizes, c.in.sizes ? Port0(target) : nullptr);
+    EXPECT_EQ(p.scales, c.in.scales ? Port0(target) : nullptr);
   }
 }
 

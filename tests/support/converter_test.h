@@ -93,9 +93,6 @@ class ConverterTest : public GraphTest {
   static const P& Params(vtl_op op) {
     return dynamic_cast<const P&>(VTL::FromHandle(op)->GetParams());
   }
-  static const VTL::AbstractTensor* Out(vtl_op op) { return Port0(op); }
-  static vtl_dtype DataTypeOf(vtl_op op) { return DataType(op); }
-  static vtl_layout LayoutOf(vtl_op op) { return Layout(op); }
   static vtl_op_type TypeOf(vtl_op op) { return VTL::FromHandle(op)->GetType(); }
   // The input nodes the graph recorded for an operation, as handles.
   std::vector<vtl_op> InputsOf(vtl_op op) {

@@ -1,4 +1,0 @@
-// The converter tests' fixture.
-#pragma once
-
-#include "tests/support/converter_test.h"
