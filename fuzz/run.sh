@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# and runs each for a bounded time from its committed seed corpus.
+# Builds every fuzz target (fuzz/*_fuzzer.cc) with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs them side by side for a bounded time, each from its
+# committed seed corpus fuzz/corpus/<name> (the target's name without "_fuzzer"). A target with
+# a file fuzz/<name>.machine runs under umockdev-run on the simulated machine that file names.
+# Progress goes to one log per target under build/fuzz/logs; a failing target's log is printed.
 # Usage: fuzz/run.sh [seconds per target, default 60]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,12 +16,46 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DVTL_BUILD_TESTS=OFF -DVTL_BUILD_BENCH=OFF \
   -DCMAKE_PROJECT_vtl_INCLUDE="$root/fuzz/hook.cmake" >/dev/null
-cmake --build "$build" --target qmodel_buffer_fuzzer -j"$(nproc)"
+
+targets=()
+for source in "$root"/fuzz/*_fuzzer.cc; do
+  targets+=("$(basename "$source" .cc)")
+done
+cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# New inputs go to a scratch corpus; the committed seeds stay as they are.
+logs="$build/logs"
+rm -rf "$logs"
+mkdir -p "$logs"
+# New inputs go to scratch corpora; the committed seeds stay as they are.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$build/qmodel_buffer_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-  -print_final_stats=1 -artifact_prefix="$build/" "$scratch" "$root/fuzz/corpus/qmodel"
+pids=()
+for target in "${targets[@]}"; do
+  name=${target%_fuzzer}
+  mkdir -p "$scratch/$name"
+  command=("$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+    -print_final_stats=1 -artifact_prefix="$build/$name-" "$scratch/$name" "$root/fuzz/corpus/$name")
+  if [ -f "$root/fuzz/$name.machine" ]; then
+    command=(umockdev-run -d "$build/$name.umockdev" -- "${command[@]}")
+    # umockdev's preload comes before the sanitizer runtime.
+    (ASAN_OPTIONS="verify_asan_link_order=0:$ASAN_OPTIONS" "${command[@]}" >"$logs/$name.log" 2>&1) &
+  else
+    ("${command[@]}" >"$logs/$name.log" 2>&1) &
+  fi
+  pids+=($!)
+done
+failed=0
+for i in "${!targets[@]}"; do
+  name=${targets[$i]%_fuzzer}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$name.log" | grep -o '[0-9]*$' || true)
+    echo "fuzz $name: clean, ${runs:-?} runs in ${seconds} s"
+  else
+    echo "fuzz $name: FAILED, log follows"
+    cat "$logs/$name.log"
+    failed=1
+  fi
+done
+exit $failed

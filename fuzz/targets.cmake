@@ -1,4 +1,4 @@
-# Fuzz targets, built with clang and linked with libFuzzer.
+# Fuzz targets, built with clang and linked with libFuzzer: one per fuzz/*_fuzzer.cc.
 
 # Warnings are enforced by the main build; clang's own set does not fail this one. Shared
 # libraries take the sanitizer runtimes from the fuzzer executable, as clang intends, so they
@@ -23,8 +23,25 @@ function(vtl_fuzz_relax_targets dir)
     vtl_fuzz_relax_targets(${sub})
   endforeach()
 endfunction()
-vtl_fuzz_relax_targets(${CMAKE_SOURCE_DIR})
+vtl_fuzz_relax_targets(${PROJECT_SOURCE_DIR})
 
-add_executable(qmodel_buffer_fuzzer ${CMAKE_CURRENT_LIST_DIR}/qmodel_buffer_fuzzer.cc)
-target_link_libraries(qmodel_buffer_fuzzer PRIVATE vtl_core)
-target_link_options(qmodel_buffer_fuzzer PRIVATE -fsanitize=fuzzer)
+# The simulated machines that targets with a fuzz/<name>.machine file run on.
+string(TOLOWER "${VTL_HVQ_VENDOR_ID}" VENDOR)
+foreach(g 1 2 3 4)
+  string(TOLOWER "${VTL_HVQ${g}_DEVICE_ID}" HVQ${g})
+endforeach()
+
+file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_fuzzer.cc)
+foreach(source ${fuzz_sources})
+  get_filename_component(target ${source} NAME_WE)
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE vtl_core)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  string(REGEX REPLACE "_fuzzer$" "" name ${target})
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${name}.machine)
+    file(READ ${CMAKE_CURRENT_LIST_DIR}/${name}.machine machine)
+    string(STRIP "${machine}" machine)
+    configure_file(${PROJECT_SOURCE_DIR}/tests/devices/${machine}.umockdev.in
+                   ${CMAKE_BINARY_DIR}/${name}.umockdev @ONLY)
+  endif()
+endforeach()
