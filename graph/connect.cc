@@ -53,25 +53,22 @@ GraphNode* Graph::ResolveInput(const Tensor* tensor) {
     auto connected = connections.find(name);
     if (connected != connections.end()) return connected->second;
   }
-  auto it = nodes.find(name);
-  if (it != nodes.end()) return &it->second;
+  if (GraphNode* node = LookUp(name)) return node;
   return FindNode(AliasKey(*this, name));
 }
 
 void Graph::RenameNode(GraphNode* node, const std::string& key) {
-  auto entry = nodes.find(node->op->GetName());
-  if (entry == nodes.end()) {
+  if (index_.Find(node->op->GetName(), node->name_hash) != node) {
     std::ostringstream address;
     WritePointer(address, node);
     ThrowNotFound(address.str());
   }
   // The new key is checked first, so a refused rename leaves the node where it was.
-  if (nodes.count(key)) {
+  if (LookUp(key)) {
     throw Exception(VTL_ERROR_INTERNAL) << "Operation is already in graph under the key: " << key;
   }
-  auto handle = nodes.extract(entry);
-  handle.key() = key;
-  nodes.insert(std::move(handle));
+  index_.Erase(node, node->name_hash);
+  aliases_.emplace(key, node);
 }
 
 std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_t num_connections,
@@ -89,9 +86,8 @@ std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_
     const size_t pair = FindPair(name, num_connections, tail_inputs);
     if (pair < num_connections) {
       const std::string head_name = Entry(head_outputs, pair, "head_outputs");
-      auto found = graph->nodes.find(head_name);
-      if (found == graph->nodes.end()) ThrowNotFound(head_name);
-      GraphNode* replacement = &found->second;
+      GraphNode* replacement = graph->LookUp(head_name);
+      if (!replacement) ThrowNotFound(head_name);
       graph->RenameNode(replacement, AliasKey(*graph, name));
       refiled.emplace(replacement->op->GetName(), replacement);
       graph->connections[name] = replacement;

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "graph/name_index.h"
 #include "ops/abstract_op.h"
 #include "vtl/vtl.h"
 
@@ -21,8 +22,8 @@ extern const std::vector<vtl_dtype> DefaultDataTypes;
 
 class GraphNode {
  public:
-  GraphNode(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op)
-      : inputs(std::move(inputs)), op(std::move(op)) {}
+  GraphNode(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op, uint64_t name_hash)
+      : inputs(std::move(inputs)), op(std::move(op)), name_hash(name_hash) {}
 
   // Each reads output port 0 and returns what it read; failures are -110.
   vtl_dtype CheckSameDataType(const GraphNode& other) const;
@@ -32,12 +33,15 @@ class GraphNode {
 
   std::vector<GraphNode*> inputs;
   std::unique_ptr<AbstractOp> op;
+  // The operations that take this one as an input, once per input they fill.
+  std::vector<GraphNode*> consumers;
+  uint64_t name_hash;
 };
 
-// FNV-1a over the name's bytes. Not noexcept, so that the maps keep each key's hash with it and
-// neither lookups nor rehashing compute it again.
+// HashName for the standard maps. Not noexcept, so that they keep each key's hash with it.
 struct NameHash {
-  size_t operator()(std::string_view name) const;
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return static_cast<size_t>(HashName(name)); }
 };
 
 class Graph {
@@ -50,6 +54,8 @@ class Graph {
   // Checks the outputs and the name before anything changes; returns the node inside the graph.
   GraphNode* AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op);
   GraphNode* FindNode(const std::string& name);
+  // The node filed under that key (an operation's name, or an alias key of a join), or null.
+  GraphNode* LookUp(std::string_view key) const;
   // Resolves an operation handle by its operation's name.
   GraphNode* GetNode(const AbstractOp* op);
   // The node at that position of the insertion order.
@@ -57,6 +63,8 @@ class Graph {
   bool HasOperation(const std::string& name) const;
   // Removes a node added last by an importer that replaces it.
   void RemoveOperation(GraphNode* node);
+  // The nodes in the graph.
+  size_t GetNodeCount() const { return index_.size() + aliases_.size(); }
 
   void GetInputNames(vtl_strings* names);
   void GetOutputNames(vtl_strings* names);
@@ -65,13 +73,9 @@ class Graph {
 
   // Joining only: the node of this graph that stands for a tensor's producer (null for null).
   GraphNode* ResolveInput(const Tensor* tensor);
-  // Joining only: files the node under another key of `nodes`.
+  // Joining only: files the node under another key instead of its name.
   void RenameNode(GraphNode* node, const std::string& key);
 
-  // The map nodes of a graph come from its own pool: they stay close together in memory.
-  std::pmr::unsynchronized_pool_resource pool;
-  std::pmr::unordered_map<std::string, GraphNode, NameHash> nodes;
-  std::pmr::unordered_map<std::string, std::vector<GraphNode*>, NameHash> consumers;
   std::vector<GraphNode*> order;
   std::vector<const char*> input_names;
   std::vector<const char*> output_names;
@@ -81,6 +85,12 @@ class Graph {
   std::unordered_map<std::string, GraphNode*, NameHash> connections;
 
  private:
+  // Nodes never move once added: handles and input lists point at them.
+  std::deque<GraphNode> storage_;
+  NameIndex index_;
+  // Nodes that a join filed under an alias key instead of their name.
+  std::unordered_map<std::string, GraphNode*, NameHash, std::equal_to<>> aliases_;
+
   void HandOutNames(const std::vector<GraphNode*>& found, std::vector<const char*>& names,
                     vtl_strings* result);
 };
