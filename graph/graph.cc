@@ -133,7 +133,10 @@ void Graph::RemoveOperation(GraphNode* node) {
   auto in_order = std::find(order.rbegin(), order.rend(), node);
   if (in_order != order.rend()) order.erase(std::next(in_order).base());
   // No consumer list may keep a pointer to the removed node.
-  for (GraphNode* input : node->inputs) std::erase(input->consumers, node);
+  for (GraphNode* input : node->inputs) {
+    auto& list = input->consumers;
+    list.erase(std::remove(list.begin(), list.end(), node), list.end());
+  }
   if (!index_.Erase(node, node->name_hash))
     std::erase_if(aliases_, [&](const auto& entry) { return entry.second == node; });
   // The node's place in the storage stays; its operation goes now.

@@ -34,7 +34,7 @@ class GraphNode {
   std::vector<GraphNode*> inputs;
   std::unique_ptr<AbstractOp> op;
   // The operations that take this one as an input, once per input they fill.
-  std::vector<GraphNode*> consumers;
+  SmallVector<GraphNode*, 2> consumers;
   uint64_t name_hash;
 };
 
