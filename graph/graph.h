@@ -63,11 +63,6 @@ class Graph {
   void GetOperations(vtl_ops* ops);
   std::string GetUniqueName() const;
 
-  // Joining only: the node of this graph that stands for a tensor's producer (null for null).
-  GraphNode* ResolveInput(const Tensor* tensor);
-  // Joining only: files the node under another key of `nodes`.
-  void RenameNode(GraphNode* node, const std::string& key);
-
   // The map nodes of a graph come from its own pool: they stay close together in memory.
   std::pmr::unsynchronized_pool_resource pool;
   std::pmr::unordered_map<std::string, GraphNode, NameHash> nodes;

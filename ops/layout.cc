@@ -3,7 +3,7 @@
 #include <cctype>
 #include <unordered_map>
 
-#include "api/std_errors.h"
+#include "base/std_errors.h"
 
 namespace VTL {
 namespace {
@@ -11,9 +11,9 @@ namespace {
 // Names in the order the pattern lookup tries them.
 const std::vector<std::pair<vtl_layout, std::string>>& LayoutNamesInSearchOrder() {
   static const std::vector<std::pair<vtl_layout, std::string>> names = {
-      {VTL_LAYOUT_SCALAR, ""},   {VTL_LAYOUT_NCHW, "NCHW"}, {VTL_LAYOUT_NC, "NC"},
-      {VTL_LAYOUT_CHW, "CHW"},   {VTL_LAYOUT_HW, "HW"},     {VTL_LAYOUT_NHWC, "NHWC"},
-      {VTL_LAYOUT_HWC, "HWC"},   {VTL_LAYOUT_C, "C"}};
+      {VTL_LAYOUT_SCALAR, ""}, {VTL_LAYOUT_NCHW, "NCHW"}, {VTL_LAYOUT_NC, "NC"},
+      {VTL_LAYOUT_CHW, "CHW"}, {VTL_LAYOUT_HW, "HW"},     {VTL_LAYOUT_NHWC, "NHWC"},
+      {VTL_LAYOUT_HWC, "HWC"}, {VTL_LAYOUT_C, "C"}};
   return names;
 }
 
@@ -29,7 +29,8 @@ const std::unordered_map<int32_t, std::string>& LayoutNameTable() {
 const std::unordered_map<std::string, vtl_layout>& LayoutCodeByName() {
   static const std::unordered_map<std::string, vtl_layout> table = [] {
     std::unordered_map<std::string, vtl_layout> t;
-    for (const auto& [code, name] : LayoutNameTable()) t.emplace(name, static_cast<vtl_layout>(code));
+    for (const auto& [code, name] : LayoutNameTable())
+      t.emplace(name, static_cast<vtl_layout>(code));
     return t;
   }();
   return table;
@@ -37,32 +38,15 @@ const std::unordered_map<std::string, vtl_layout>& LayoutCodeByName() {
 
 const std::unordered_map<int32_t, std::vector<int32_t>>& LayoutDimOrderTable() {
   static const std::unordered_map<int32_t, std::vector<int32_t>> table = {
-      {VTL_LAYOUT_SCALAR, {}},          {VTL_LAYOUT_C, {0}},
-      {VTL_LAYOUT_NC, {0, 1}},          {VTL_LAYOUT_HW, {0, 1}},
-      {VTL_LAYOUT_CHW, {0, 1, 2}},      {VTL_LAYOUT_HWC, {2, 0, 1}},
-      {VTL_LAYOUT_NCHW, {0, 3, 1, 2}},  {VTL_LAYOUT_NHWC, {0, 1, 2, 3}},
-      {VTL_LAYOUT_OIHW, {2, 3, 1, 0}},  {VTL_LAYOUT_HWIO, {0, 1, 2, 3}}};
+      {VTL_LAYOUT_SCALAR, {}},         {VTL_LAYOUT_C, {0}},
+      {VTL_LAYOUT_NC, {0, 1}},         {VTL_LAYOUT_HW, {0, 1}},
+      {VTL_LAYOUT_CHW, {0, 1, 2}},     {VTL_LAYOUT_HWC, {2, 0, 1}},
+      {VTL_LAYOUT_NCHW, {0, 3, 1, 2}}, {VTL_LAYOUT_NHWC, {0, 1, 2, 3}},
+      {VTL_LAYOUT_OIHW, {2, 3, 1, 0}}, {VTL_LAYOUT_HWIO, {0, 1, 2, 3}}};
   return table;
 }
 
 }  // namespace
-
-uint64_t GetLayoutNumDims(vtl_layout layout) {
-  switch (layout) {
-    case VTL_LAYOUT_UNDEFINED:
-    case VTL_LAYOUT_SCALAR: return 0;
-    case VTL_LAYOUT_C: return 1;
-    case VTL_LAYOUT_HW:
-    case VTL_LAYOUT_NC: return 2;
-    case VTL_LAYOUT_CHW:
-    case VTL_LAYOUT_HWC: return 3;
-    case VTL_LAYOUT_NCHW:
-    case VTL_LAYOUT_NHWC:
-    case VTL_LAYOUT_OIHW:
-    case VTL_LAYOUT_HWIO: return 4;
-  }
-  return 5;
-}
 
 const LayoutInfo& GetLayoutInfo(vtl_layout layout) {
   // num_dims, spatial, N, C, extra, H, W, I, O, counterpart

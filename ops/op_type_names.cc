@@ -2,8 +2,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "api/exception.h"
-#include "graph/op_type_registry.h"
+#include "base/exception.h"
+#include "ops/op_type_registry.h"
 #include "ops/params.h"
 
 namespace VTL {

@@ -1,6 +1,6 @@
 #include "runtime/oru/oru_tensor.h"
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "ops/layout.h"
 #include "oru/oru_tensor_buffer.h"
 #include "runtime/oru/data_types.h"

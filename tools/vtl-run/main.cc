@@ -23,7 +23,7 @@ std::string StatusText(vtl_status status) {
 #define VTL_STATUS(E) \
   case E:             \
     return #E " (" + std::to_string(E) + ")";
-#include "api/status_names.def"
+#include "base/status_names.def"
   }
   return "unknown status(" + std::to_string(static_cast<int>(status)) + ")";
 }

@@ -1,7 +1,7 @@
 // Printed names of the code sets, with their fallbacks for codes without a name.
 #include <unordered_map>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 namespace {
@@ -19,8 +19,9 @@ std::ostream& WriteNamed(std::ostream& os, const NameMap& names, int32_t code) {
 std::ostream& operator<<(std::ostream& os, const vtl_status& status) {
   switch (status) {
 #define VTL_STATUS(E) \
-  case E: return os << #E;
-#include "api/status_names.def"
+  case E:             \
+    return os << #E;
+#include "base/status_names.def"
   }
   return os << "unknown status(" << static_cast<int32_t>(status) << ")";
 }
