@@ -1,4 +1,4 @@
-// Tensor layout tables: axis counts, role positions, names and dimension orders.
+// Lookups in the layout table: role positions, axis-letter names and dimension orders.
 #pragma once
 
 #include <cstdint>
