@@ -11,8 +11,6 @@
 
 namespace VTL {
 
-class GraphNode;
-
 // A list streamed with a separator between neighbours.
 template <class T>
 struct Join {
@@ -32,10 +30,9 @@ std::ostream& operator<<(std::ostream& os, vtl_access_mode mode);
 std::ostream& operator<<(std::ostream& os, vtl_dtype dtype);
 std::ostream& operator<<(std::ostream& os, vtl_graph_format format);
 std::ostream& operator<<(std::ostream& os, vtl_layout layout);
+// Defined with the catalogue and the registry of caller-defined types (ops/op_type_names.cc).
 std::ostream& operator<<(std::ostream& os, vtl_op_type type);
 std::ostream& operator<<(std::ostream& os, const vtl_tensor_info& info);
-// An operation node prints as its name, ":" and its type's name (defined with the graph).
-std::ostream& operator<<(std::ostream& os, const GraphNode& node);
 
 inline void WriteValue(std::ostream& os, const char* v) {
   WriteCString(os, v);
@@ -104,9 +101,6 @@ inline void WriteValue(std::ostream& os, vtl_layout v) {
   os << v;
 }
 inline void WriteValue(std::ostream& os, vtl_op_type v) {
-  os << v;
-}
-inline void WriteValue(std::ostream& os, const GraphNode& v) {
   os << v;
 }
 template <class T>

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +34,12 @@ class GraphNode {
   std::vector<GraphNode*> inputs;
   std::unique_ptr<AbstractOp> op;
 };
+
+// An operation node prints as its name, ":" and its type's name, in messages too.
+std::ostream& operator<<(std::ostream& os, const GraphNode& node);
+inline void WriteValue(std::ostream& os, const GraphNode& v) {
+  os << v;
+}
 
 // FNV-1a over the name's bytes. Not noexcept, so that the maps keep each key's hash with it and
 // neither lookups nor rehashing compute it again.
