@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {
@@ -46,29 +46,28 @@ size_t FindPair(const std::string& name, size_t num_connections, const char* con
 
 }  // namespace
 
-GraphNode* Graph::ResolveInput(const Tensor* tensor) {
+GraphNode* ResolveJoinInput(Graph& graph, const Tensor* tensor) {
   if (!tensor) return nullptr;
   const std::string& name = AsAbstractTensor(tensor)->owner->GetName();
-  if (!connections.empty()) {
-    auto connected = connections.find(name);
-    if (connected != connections.end()) return connected->second;
+  if (!graph.connections.empty()) {
+    auto connected = graph.connections.find(name);
+    if (connected != graph.connections.end()) return connected->second;
   }
-  if (GraphNode* node = LookUp(name)) return node;
-  return FindNode(AliasKey(*this, name));
+  if (GraphNode* node = graph.LookUp(name)) return node;
+  return graph.FindNode(AliasKey(graph, name));
 }
 
-void Graph::RenameNode(GraphNode* node, const std::string& key) {
-  if (index_.Find(node->op->GetName(), node->name_hash) != node) {
+void RenameNode(Graph& graph, GraphNode* node, const std::string& key) {
+  if (graph.LookUp(node->op->GetName()) != node) {
     std::ostringstream address;
     WritePointer(address, node);
     ThrowNotFound(address.str());
   }
   // The new key is checked first, so a refused rename leaves the node where it was.
-  if (LookUp(key)) {
+  if (graph.LookUp(key)) {
     throw Exception(VTL_ERROR_INTERNAL) << "Operation is already in graph under the key: " << key;
   }
-  index_.Erase(node, node->name_hash);
-  aliases_.emplace(key, node);
+  graph.FileUnderAlias(node, key);
 }
 
 std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_t num_connections,
@@ -88,7 +87,7 @@ std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_
       const std::string head_name = Entry(head_outputs, pair, "head_outputs");
       GraphNode* replacement = graph->LookUp(head_name);
       if (!replacement) ThrowNotFound(head_name);
-      graph->RenameNode(replacement, AliasKey(*graph, name));
+      RenameNode(*graph, replacement, AliasKey(*graph, name));
       refiled.emplace(replacement->op->GetName(), replacement);
       graph->connections[name] = replacement;
       continue;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 
 namespace VTL {
 
@@ -123,6 +123,11 @@ GraphNode* Graph::GetNode(const AbstractOp* op) {
 GraphNode* Graph::GetNodeAt(uint64_t index) {
   if (index >= order.size()) ThrowNotFound(index);
   return order[index];
+}
+
+void Graph::FileUnderAlias(GraphNode* node, const std::string& key) {
+  index_.Erase(node, node->name_hash);
+  aliases_.emplace(key, node);
 }
 
 bool Graph::HasOperation(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,12 @@ class GraphNode {
   uint64_t name_hash;
 };
 
+// An operation node prints as its name, ":" and its type's name, in messages too.
+std::ostream& operator<<(std::ostream& os, const GraphNode& node);
+inline void WriteValue(std::ostream& os, const GraphNode& v) {
+  os << v;
+}
+
 // HashName for the standard maps. Not noexcept, so that they keep each key's hash with it.
 struct NameHash {
   using is_transparent = void;
@@ -71,10 +78,8 @@ class Graph {
   void GetOperations(vtl_ops* ops);
   std::string GetUniqueName() const;
 
-  // Joining only: the node of this graph that stands for a tensor's producer (null for null).
-  GraphNode* ResolveInput(const Tensor* tensor);
-  // Joining only: files the node under another key instead of its name.
-  void RenameNode(GraphNode* node, const std::string& key);
+  // Joining only: files the node under `key` instead of its name.
+  void FileUnderAlias(GraphNode* node, const std::string& key);
 
   std::vector<GraphNode*> order;
   std::vector<const char*> input_names;
