@@ -93,8 +93,12 @@ std::vector<std::string> ModelNames(vtl_model model, bool inputs) {
   return names;
 }
 
-// Writes `fill` into every mapped byte of the tensor, or reads every one.
-void TouchMapped(vtl_tensor tensor, bool write, uint8_t fill) {
+// A word that may alias the bytes of a buffer.
+using Word [[gnu::may_alias]] = uint64_t;
+
+// Writes `fill` into every mapped byte of the tensor, or reads every one. Kept out of coverage,
+// which learns nothing from the loop and would make reading a buffer of 1 GiB take seconds.
+[[clang::no_sanitize("coverage")]] void TouchMapped(vtl_tensor tensor, bool write, uint8_t fill) {
   void* data = nullptr;
   size_t size = 0;
   if (vtlMapTensor(tensor, &data, &size) != VTL_OK) return;
@@ -104,9 +108,9 @@ void TouchMapped(vtl_tensor tensor, bool write, uint8_t fill) {
   } else if (bytes) {
     size_t sum = 0;
     size_t i = 0;
-    for (uint64_t word; i + sizeof word <= size; i += sizeof word) {
-      std::memcpy(&word, bytes + i, sizeof word);
-      sum += word;
+    if (reinterpret_cast<uintptr_t>(bytes) % alignof(Word) == 0) {
+      const auto* words = reinterpret_cast<const Word*>(bytes);
+      for (; i + sizeof(Word) <= size; i += sizeof(Word)) sum += words[i / sizeof(Word)];
     }
     for (; i < size; ++i) sum += bytes[i];
     sink = sink + sum;
