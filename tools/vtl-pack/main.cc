@@ -51,9 +51,8 @@ int main(int argc, char** argv) {
   }
   if (argc != 3) {
     std::fprintf(stderr,
-                 "vtl-pack: takes a manifest and an output file, not %d arguments (vtl-pack "
-                 "--help describes the use)\n",
-                 argc - 1);
+                 "vtl-pack: needs a manifest and an output file (vtl-pack --help describes "
+                 "the use)\n");
     return 2;
   }
   try {
