@@ -73,36 +73,41 @@ release:
   return done;
 }
 
-/* Creates a tensor for each of the model's inputs or outputs and binds it by name. The name list
- * is the caller's to free. */
-static int bind_all(vtl_context context, vtl_model model, int inputs, vtl_tensor* tensors,
-                    size_t capacity, size_t* count) {
+/* The model's inputs or outputs: the calls that list, describe and bind one side. */
+typedef struct model_side {
+  const char* kind;
+  vtl_status (*get_names)(vtl_model, vtl_strings*);
+  vtl_status (*get_info)(vtl_model, const char*, vtl_tensor_info*);
+  vtl_status (*bind)(vtl_model, const char*, vtl_tensor);
+  vtl_access_mode mode;
+} model_side;
+
+static const model_side kInputs = {"input", vtlGetModelInputNames, vtlGetModelInputInfo,
+                                   vtlSetModelInput, VTL_ACCESS_MODE_WRITE_ONLY};
+static const model_side kOutputs = {"output", vtlGetModelOutputNames, vtlGetModelOutputInfo,
+                                    vtlSetModelOutput, VTL_ACCESS_MODE_READ_ONLY};
+
+/* Creates a tensor for each input (or output) and binds it by name; the tensors go to `tensors`
+ * for the caller to release. The name array is the caller's to free; the names are the model's. */
+static int bind_all(vtl_context context, vtl_model model, const model_side* side,
+                    vtl_tensor* tensors, size_t capacity, size_t* count) {
   vtl_strings names = {0, NULL};
   int done = 1;
-  if (!ok(inputs ? vtlGetModelInputNames(model, &names) : vtlGetModelOutputNames(model, &names),
-          "vtlGetModel...Names"))
-    return 0;
+  if (!ok(side->get_names(model, &names), "listing the model's names")) return 0;
   for (size_t i = 0; done && i < names.num_items; ++i) {
+    const char* name = names.items[i];
     vtl_tensor_info info;
-    vtl_tensor tensor = NULL;
     if (*count == capacity) {
       fprintf(stderr, "the model has more than %zu inputs and outputs\n", capacity);
       done = 0;
-      break;
+    } else if (ok(side->get_info(model, name, &info), "describing a tensor") &&
+               ok(vtlCreateTensor(context, &info, side->mode, &tensors[*count]),
+                  "vtlCreateTensor")) {
+      done = ok(side->bind(model, name, tensors[(*count)++]), "binding a tensor");
+      if (done) printf("%s %s bound\n", side->kind, name);
+    } else {
+      done = 0;
     }
-    done = ok(inputs ? vtlGetModelInputInfo(model, names.items[i], &info)
-                     : vtlGetModelOutputInfo(model, names.items[i], &info),
-              "vtlGetModel...Info") &&
-           ok(vtlCreateTensor(context, &info,
-                              inputs ? VTL_ACCESS_MODE_WRITE_ONLY : VTL_ACCESS_MODE_READ_ONLY,
-                              &tensor),
-              "vtlCreateTensor");
-    if (!done) break;
-    tensors[(*count)++] = tensor;
-    done = ok(inputs ? vtlSetModelInput(model, names.items[i], tensor)
-                     : vtlSetModelOutput(model, names.items[i], tensor),
-              "vtlSetModel...");
-    printf("%s %s bound\n", inputs ? "input" : "output", names.items[i]);
   }
   free((void*)names.items);
   return done;
@@ -141,10 +146,10 @@ static int run(vtl_graph graph) {
   if (!ok(status, "vtlCreateDefaultContext")) return 0;
   if (!ok(vtlCreateModelFromGraph(context, graph, &model, NULL, NULL), "vtlCreateModelFromGraph") ||
       !ok(vtlPrepareContext(context), "vtlPrepareContext") ||
-      !bind_all(context, model, 1, tensors, kMaxTensors, &count))
+      !bind_all(context, model, &kInputs, tensors, kMaxTensors, &count))
     goto release;
   inputs = count;
-  if (!bind_all(context, model, 0, tensors, kMaxTensors, &count)) goto release;
+  if (!bind_all(context, model, &kOutputs, tensors, kMaxTensors, &count)) goto release;
   for (size_t i = 0; i < inputs; ++i)
     if (!touch(tensors[i], 1)) goto release;
   if (!ok(vtlInfer(model), "vtlInfer")) goto release;

@@ -7,10 +7,10 @@
  * not be used again. Operation handles (vtl_op) are the exception: they belong to their graph
  * and live and die with it.
  *
- * Typical road: vtlCreateDefaultContext, vtlLoadGraphFromFile (a .qmodel), vtlCreateModelFromGraph,
- * vtlPrepareContext, vtlCreateTensor and vtlSetModelInput/vtlSetModelOutput for each name,
- * vtlMapTensor to write the inputs, vtlInfer, vtlMapTensor to read the outputs, then the
- * releases.
+ * Typical road: vtlCreateDefaultContext, vtlLoadGraphFromFile (a .qmodel),
+ * vtlCreateModelFromGraph, vtlPrepareContext, vtlCreateTensor and vtlSetModelInput or
+ * vtlSetModelOutput for each name, vtlMapTensor to write the inputs, vtlInfer, vtlMapTensor to
+ * read the outputs, then the releases. examples/run_model.c walks it.
  *
  * Threads: any thread may call any function, and the library takes no lock of its own except
  * around a model's dynamic parameters. Calls on different objects may overlap; calls on one
@@ -255,26 +255,28 @@ VTL_API void vtlReleaseContext(vtl_context context);
 /* Graphs. The `reserved` arguments are not read; pass NULL. */
 /* Loads a graph from a file chosen by its extension (case matters): .qmodel (a packaged model)
  * and .jmodel (a scheduler graph description) give a graph of one packaged-model operation
- * (type VTL_OP_QMODEL); .onnx, .onnxtxt, .pb and .pbtxt give graphs that can be listed and
- * joined but not run. A missing path fails with -130, another extension with -180, a corrupt
- * container with -140 and the reader's own message. */
+ * (type VTL_OP_QMODEL); .onnx, .onnxtxt, .pb and .pbtxt graphs, where their importers are
+ * built, can be listed and joined but not run. A missing path fails with -130, another
+ * extension with -180, a corrupt container with -140 and the reader's own message. */
 VTL_API vtl_status vtlLoadGraphFromFile(void* reserved, const wchar_t* path, vtl_graph* graph);
 /* As vtlLoadGraphFromFile, from `size` bytes in the given format. A packaged-model buffer (500)
  * is read in place and must stay unchanged until the graph and every model created from it are
- * released; a jmodel buffer (510) is kept by address likewise. An unknown format fails with -140. */
+ * released; a jmodel buffer (510) is kept by address likewise. An unknown format fails with
+ * -140. */
 VTL_API vtl_status vtlLoadGraphFromBuffer(void* reserved, size_t size, const void* buffer,
                                           vtl_graph_format format, vtl_graph* graph);
 /* Creates an empty graph, to be filled with vtlCreateOperation. */
 VTL_API vtl_status vtlCreateGraph(void* reserved, vtl_graph* graph);
-/* Adds an operation built from the description (the name and data it points to are copied) and
- * returns its handle, which the graph owns. A description the type refuses (inputs of another
- * data type or layout, bad fields, an unknown type) fails, mostly with -110 and a message that
- * names the field. An empty name is replaced by one the graph makes up. */
+/* Adds an operation built from the description and returns its handle, which the graph owns; the
+ * name (required, unique in the graph) and any data are copied. A description the type refuses
+ * (inputs of another data type or layout, bad fields, an unknown type) fails, mostly with -110
+ * and a message that names the field. */
 VTL_API vtl_status vtlCreateOperation(vtl_graph graph, const vtl_op_desc* op_desc, vtl_op* op);
 /* Fills a description of the operation; its name and data pointers belong to the operation.
  * Only Add, Div, Assign, Identity, Const, Placeholder, QuantizeLinear, TopK, Variable and
  * caller-defined types are described; any other type fails with -160, yet op_type and op_name
- * are filled. A caller-defined type's input array is the thread's own, valid until its next call. */
+ * are filled. A caller-defined type's input array is the calling thread's, valid until the
+ * thread describes the next one. */
 VTL_API vtl_status vtlGetOperationDesc(vtl_op op, vtl_op_desc* op_desc);
 /* The graph's operations in the order they were added. The array belongs to the graph and stays
  * valid until the next vtlGetGraphOperations on it or its release. */
