@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "api/exception.h"
-#include "api/text_conversion.h"
+#include "base/exception.h"
+#include "base/text_conversion.h"
 #include "graph/graph.h"
 #include "import/graph_loaders.h"
 #include "import/qmodel/qmodel_reader.h"
