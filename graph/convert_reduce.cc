@@ -47,18 +47,10 @@ AbstractOp* CreateArgReduce(Graph& graph, const vtl_op_desc& desc) {
 
 }  // namespace
 
-VTL_FAMILY_MEMBER(CreateReduce, ReduceAdd)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceAddSquare)
-VTL_FAMILY_MEMBER(CreateArgReduce, ReduceArgmax)
-VTL_FAMILY_MEMBER(CreateArgReduce, ReduceArgmin)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceAvg)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceL1)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceL2)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceLognAdd)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceLognAddExp)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceMax)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceMin)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceMul)
+#define VTL_HOSTS_Reduce VTL_YES
+#define VTL_HOSTS_ArgReduce VTL_YES
+#define VTL_OP VTL_HOSTED_FAMILY_MEMBER
+#include "ops/op_catalogue.def"
 
 // Two outputs: the values as the input, the indices as int32 in the input's layout.
 AbstractOp* CreateTopKFromDesc(Graph& graph, const vtl_op_desc& desc) {

@@ -1,7 +1,7 @@
 // Converters of the convolutions, poolings and resizes: the geometry is stored, never evaluated.
 #include <type_traits>
 
-#include "graph/converters.h"
+#include "graph/converter_family.h"
 
 namespace VTL {
 namespace {
@@ -124,12 +124,10 @@ AbstractOp* CreateConv2DTransposeFromDesc(Graph& g, const vtl_op_desc& d) {
   return CreateConvolution<Conv2DTransposeParams>(g, d, d.conv_transpose);
 }
 
-AbstractOp* CreateAvgPoolFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreatePool<AvgPoolParams>(g, d);
-}
-AbstractOp* CreateMaxPoolFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreatePool<MaxPoolParams>(g, d);
-}
+#define VTL_HOSTS_Pool VTL_YES
+#define VTL_HOSTS_Resize VTL_YES
+#define VTL_OP VTL_HOSTED_FAMILY_MEMBER
+#include "ops/op_catalogue.def"
 
 AbstractOp* CreateGlobalAvgPoolFromDesc(Graph& graph, const vtl_op_desc& desc) {
   GraphNode* input = ResolveInput(graph, desc.unary.input);
@@ -141,13 +139,6 @@ AbstractOp* CreateGlobalAvgPoolFromDesc(Graph& graph, const vtl_op_desc& desc) {
   params.input = Port0(input);
   params.dilations = {1, 1};
   return AddToGraph(graph, {input}, std::move(params));
-}
-
-AbstractOp* CreateResizeNearestFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreateResize<ResizeNearestParams>(g, d);
-}
-AbstractOp* CreateResizeBicubicFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreateResize<ResizeBicubicParams>(g, d);
 }
 
 }  // namespace VTL

@@ -18,7 +18,7 @@ namespace {
 
 const std::unordered_map<int32_t, OpConverter>& Converters() {
   static const std::unordered_map<int32_t, OpConverter> converters = {
-#define VTL_OP(E, code, name, Stem, converter) {code, converter},
+#define VTL_OP(E, code, name, Stem, family) {code, &Create##Stem##FromDesc},
 #include "ops/op_catalogue.def"
   };
   return converters;

@@ -10,16 +10,12 @@ namespace VTL {
 namespace {
 
 // The enumerators of the public header agree with the catalogue.
-#define VTL_OP(E, code, name, Stem, converter)                                         \
+#define VTL_OP(E, code, name, Stem, family)                                            \
   static_assert(VTL_OP_##E == code, "enumerator VTL_OP_" #E " differs from its code"); \
   static_assert(ParamsCode<Stem##Params>::value == code, #Stem "Params has another code");
 #include "ops/op_catalogue.def"
 
-constexpr int kBuiltinTypes = 0
-#define VTL_OP(E, code, name, Stem, converter) +1
-#include "ops/op_catalogue.def"
-    ;
-static_assert(kBuiltinTypes == 91, "91 built-in operation types");
+static_assert(kBuiltinOpTypes == 91, "91 built-in operation types");
 
 struct CodeName {
   int32_t code;
@@ -29,7 +25,7 @@ struct CodeName {
 // 2100 is listed first as "Custom": the first pair of a code wins, so Xor prints as "Custom".
 constexpr CodeName kOpTypeNames[] = {
     {VTL_OP_XOR, "Custom"},
-#define VTL_OP(E, code, name, Stem, converter) {code, name},
+#define VTL_OP(E, code, name, Stem, family) {code, name},
 #include "ops/op_catalogue.def"
     {VTL_OP_FUSED_CONV, "FusedConv"},
     {VTL_OP_FUSED_GEMM, "FusedGemm"},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ops/op_catalogue.h"
 #include "vtl/vtl.h"
 
 namespace nalo::vtlQmodel {
@@ -82,15 +83,10 @@ struct ResizeParams : BasicParams {
   const AbstractTensor* scales = nullptr;
 };
 
-// Records with fields of their own.
-template <vtl_op_type Code>
-struct AlphaFamilyParams : UnaryOpParams {
+// Records with fields of their own. Celu, Elu, LeakyRelu and ThresholdedRelu extend AlphaParams.
+struct AlphaParams : UnaryOpParams {
   float alpha = kUnsetFloat;
 };
-using CeluParams = AlphaFamilyParams<VTL_OP_CELU>;
-using EluParams = AlphaFamilyParams<VTL_OP_ELU>;
-using LeakyReluParams = AlphaFamilyParams<VTL_OP_LEAKY_RELU>;
-using ThresholdedReluParams = AlphaFamilyParams<VTL_OP_THRESHOLDED_RELU>;
 
 struct SeluParams : UnaryOpParams {
   float alpha = kUnsetFloat;
@@ -236,72 +232,25 @@ struct VariableParams : BasicParams {
 template <class Base, vtl_op_type Code>
 struct FamilyParams : Base {};
 
-using AbsParams = FamilyParams<UnaryOpParams, VTL_OP_ABS>;
-using AcosParams = FamilyParams<UnaryOpParams, VTL_OP_ACOS>;
-using AsinParams = FamilyParams<UnaryOpParams, VTL_OP_ASIN>;
-using AtanParams = FamilyParams<UnaryOpParams, VTL_OP_ATAN>;
+// Each family member's record, from the catalogue.
+#define VTL_FAMILY_BASE_Binary BinaryOpParams
+#define VTL_FAMILY_BASE_Unary UnaryOpParams
+#define VTL_FAMILY_BASE_Flattened UnaryOpParams
+#define VTL_FAMILY_BASE_Alpha AlphaParams
+#define VTL_FAMILY_BASE_Reduce ReduceOpParams
+#define VTL_FAMILY_BASE_ArgReduce ReduceOpParams
+#define VTL_FAMILY_BASE_Pool PoolParams
+#define VTL_FAMILY_BASE_Resize ResizeParams
+#define VTL_OP(E, code, name, Stem, family) \
+  VTL_IF_FAMILY_MEMBER(family)              \
+  (using Stem##Params = FamilyParams<VTL_FAMILY_BASE_##family, VTL_OP_##E>;)
+#include "ops/op_catalogue.def"
+
+// Field-less records of types with converters of their own.
 using CastParams = FamilyParams<UnaryOpParams, VTL_OP_CAST>;
-using CeilParams = FamilyParams<UnaryOpParams, VTL_OP_CEIL>;
-using CosParams = FamilyParams<UnaryOpParams, VTL_OP_COS>;
-using ExpParams = FamilyParams<UnaryOpParams, VTL_OP_EXP>;
-using FlattenParams = FamilyParams<UnaryOpParams, VTL_OP_FLATTEN>;
-using FloorParams = FamilyParams<UnaryOpParams, VTL_OP_FLOOR>;
-using IdentityParams = FamilyParams<UnaryOpParams, VTL_OP_IDENTITY>;
-using LogParams = FamilyParams<UnaryOpParams, VTL_OP_LOG>;
-using LogSoftmaxParams = FamilyParams<UnaryOpParams, VTL_OP_LOG_SOFTMAX>;
-using NegParams = FamilyParams<UnaryOpParams, VTL_OP_NEG>;
-using NotParams = FamilyParams<UnaryOpParams, VTL_OP_NOT>;
-using RecipParams = FamilyParams<UnaryOpParams, VTL_OP_RECIP>;
-using ReluParams = FamilyParams<UnaryOpParams, VTL_OP_RELU>;
-using Relu6Params = FamilyParams<UnaryOpParams, VTL_OP_RELU6>;
-using RsqrtParams = FamilyParams<UnaryOpParams, VTL_OP_RSQRT>;
-using SigmoidParams = FamilyParams<UnaryOpParams, VTL_OP_SIGMOID>;
-using SinParams = FamilyParams<UnaryOpParams, VTL_OP_SIN>;
-using SoftmaxParams = FamilyParams<UnaryOpParams, VTL_OP_SOFTMAX>;
-using SoftplusParams = FamilyParams<UnaryOpParams, VTL_OP_SOFTPLUS>;
-using SoftsignParams = FamilyParams<UnaryOpParams, VTL_OP_SOFTSIGN>;
-using SqrtParams = FamilyParams<UnaryOpParams, VTL_OP_SQRT>;
-using TanParams = FamilyParams<UnaryOpParams, VTL_OP_TAN>;
-using TanhParams = FamilyParams<UnaryOpParams, VTL_OP_TANH>;
 using TransposeParams = FamilyParams<UnaryOpParams, VTL_OP_TRANSPOSE>;
-
-using AddParams = FamilyParams<BinaryOpParams, VTL_OP_ADD>;
-using AndParams = FamilyParams<BinaryOpParams, VTL_OP_AND>;
-using AvgParams = FamilyParams<BinaryOpParams, VTL_OP_AVG>;
-using DivParams = FamilyParams<BinaryOpParams, VTL_OP_DIV>;
-using EqualsParams = FamilyParams<BinaryOpParams, VTL_OP_EQUALS>;
-using GreaterParams = FamilyParams<BinaryOpParams, VTL_OP_GREATER>;
-using LessParams = FamilyParams<BinaryOpParams, VTL_OP_LESS>;
-using MaxParams = FamilyParams<BinaryOpParams, VTL_OP_MAX>;
-using MinParams = FamilyParams<BinaryOpParams, VTL_OP_MIN>;
-using MulParams = FamilyParams<BinaryOpParams, VTL_OP_MUL>;
-using OrParams = FamilyParams<BinaryOpParams, VTL_OP_OR>;
-using PReluParams = FamilyParams<BinaryOpParams, VTL_OP_PARAMETRIC_RELU>;
-using PowParams = FamilyParams<BinaryOpParams, VTL_OP_POW>;
-using SubParams = FamilyParams<BinaryOpParams, VTL_OP_SUB>;
-using XorParams = FamilyParams<BinaryOpParams, VTL_OP_XOR>;
-
-using ReduceAddParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ADD>;
-using ReduceAddSquareParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ADD_SQUARE>;
-using ReduceArgmaxParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ARGMAX>;
-using ReduceArgminParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ARGMIN>;
-using ReduceAvgParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_AVG>;
-using ReduceL1Params = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_L1>;
-using ReduceL2Params = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_L2>;
-using ReduceLognAddParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_LOGN_ADD>;
-using ReduceLognAddExpParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_LOGN_ADD_EXP>;
-using ReduceMaxParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_MAX>;
-using ReduceMinParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_MIN>;
-using ReduceMulParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_MUL>;
-
-using AvgPoolParams = FamilyParams<PoolParams, VTL_OP_AVG_POOL>;
 using GlobalAvgPoolParams = FamilyParams<PoolParams, VTL_OP_GLOBAL_AVG_POOL>;
-using MaxPoolParams = FamilyParams<PoolParams, VTL_OP_MAX_POOL>;
-
 using Conv2DDepthwiseParams = FamilyParams<ConvParams, VTL_OP_CONV2D_DEPTHWISE>;
-
-using ResizeNearestParams = FamilyParams<ResizeParams, VTL_OP_RESIZE_NEAREST>;
-using ResizeBicubicParams = FamilyParams<ResizeParams, VTL_OP_RESIZE_BICUBIC>;
 
 // Operations of caller-registered types.
 struct CustomParams : BasicParams {
@@ -331,7 +280,7 @@ struct QModelParams : BasicParams {
 // The type code of each record; records print as their code's name.
 template <class P>
 struct ParamsCode;
-#define VTL_OP(E, code, name, Stem, converter)       \
+#define VTL_OP(E, code, name, Stem, family)          \
   template <>                                        \
   struct ParamsCode<Stem##Params> {                  \
     static constexpr vtl_op_type value = VTL_OP_##E; \

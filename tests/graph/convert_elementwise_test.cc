@@ -3,12 +3,22 @@
 #include <limits>
 #include <vector>
 
+#include "ops/op_catalogue.h"
 #include "tests/support/converter_test.h"
 
 namespace vtl_test {
 namespace {
 
-enum class Variant { kBinary, kUnary, kFlatten, kAlpha, kSelu, kDepthToSpace, kSpaceToDepth, kLrn };
+enum class Variant {
+  kBinary,
+  kUnary,
+  kFlattened,
+  kAlpha,
+  kSelu,
+  kDepthToSpace,
+  kSpaceToDepth,
+  kLrn
+};
 
 struct TypeCase {
   vtl_op_type type;
@@ -16,57 +26,25 @@ struct TypeCase {
   bool (*holds_record)(const VTL::AbstractOp&);
 };
 
+// The members of the families this file tests, from the catalogue.
+#define VTL_TESTS_Binary VTL_YES
+#define VTL_TESTS_Unary VTL_YES
+#define VTL_TESTS_Flattened VTL_YES
+#define VTL_TESTS_Alpha VTL_YES
+
+constexpr size_t kFamilyMembers = 0
+#define VTL_OP(E, code, name, Stem, family) VTL_WHEN(VTL_TESTS_##family)(+1)
+#include "ops/op_catalogue.def"
+    ;
+
 #define CASE(E, variant, Stem)                             \
   TypeCase {                                               \
     VTL_OP_##E, Variant::variant, Holds<VTL::Stem##Params> \
   }
 
 const TypeCase kTypes[] = {
-    CASE(ADD, kBinary, Add),
-    CASE(AND, kBinary, And),
-    CASE(AVG, kBinary, Avg),
-    CASE(DIV, kBinary, Div),
-    CASE(EQUALS, kBinary, Equals),
-    CASE(GREATER, kBinary, Greater),
-    CASE(LESS, kBinary, Less),
-    CASE(MAX, kBinary, Max),
-    CASE(MIN, kBinary, Min),
-    CASE(MUL, kBinary, Mul),
-    CASE(OR, kBinary, Or),
-    CASE(PARAMETRIC_RELU, kBinary, PRelu),
-    CASE(POW, kBinary, Pow),
-    CASE(SUB, kBinary, Sub),
-    CASE(XOR, kBinary, Xor),
-    CASE(ABS, kUnary, Abs),
-    CASE(ACOS, kUnary, Acos),
-    CASE(ASIN, kUnary, Asin),
-    CASE(ATAN, kUnary, Atan),
-    CASE(CEIL, kUnary, Ceil),
-    CASE(COS, kUnary, Cos),
-    CASE(EXP, kUnary, Exp),
-    CASE(FLOOR, kUnary, Floor),
-    CASE(IDENTITY, kUnary, Identity),
-    CASE(LOG_SOFTMAX, kUnary, LogSoftmax),
-    CASE(LOG, kUnary, Log),
-    CASE(NEG, kUnary, Neg),
-    CASE(NOT, kUnary, Not),
-    CASE(RECIP, kUnary, Recip),
-    CASE(RELU, kUnary, Relu),
-    CASE(RELU6, kUnary, Relu6),
-    CASE(RSQRT, kUnary, Rsqrt),
-    CASE(SIGMOID, kUnary, Sigmoid),
-    CASE(SIN, kUnary, Sin),
-    CASE(SOFTMAX, kUnary, Softmax),
-    CASE(SOFTPLUS, kUnary, Softplus),
-    CASE(SOFTSIGN, kUnary, Softsign),
-    CASE(SQRT, kUnary, Sqrt),
-    CASE(TAN, kUnary, Tan),
-    CASE(TANH, kUnary, Tanh),
-    CASE(FLATTEN, kFlatten, Flatten),
-    CASE(CELU, kAlpha, Celu),
-    CASE(ELU, kAlpha, Elu),
-    CASE(LEAKY_RELU, kAlpha, LeakyRelu),
-    CASE(THRESHOLDED_RELU, kAlpha, ThresholdedRelu),
+#define VTL_OP(E, code, name, Stem, family) VTL_WHEN(VTL_TESTS_##family)(CASE(E, k##family, Stem), )
+#include "ops/op_catalogue.def"
     CASE(SELU, kSelu, Selu),
     CASE(DEPTH_TO_SPACE, kDepthToSpace, DepthToSpace),
     CASE(SPACE_TO_DEPTH, kSpaceToDepth, SpaceToDepth),
@@ -94,7 +72,7 @@ class ElementwiseConverter : public ConverterTest {
 };
 
 TEST_F(ElementwiseConverter, CreatesEveryTypeWithItsRecordAndOutput) {
-  ASSERT_EQ(std::size(kTypes), 49u);
+  ASSERT_EQ(std::size(kTypes), kFamilyMembers + 4);
   vtl_op a = Placeholder("a", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
   vtl_op b = Placeholder("b", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
   for (const TypeCase& c : kTypes) {
@@ -110,7 +88,7 @@ TEST_F(ElementwiseConverter, CreatesEveryTypeWithItsRecordAndOutput) {
     EXPECT_EQ(created.GetName(), name);
     const VTL::BasicParams& params = created.GetParams();
     EXPECT_EQ(params.output_dtypes, std::vector<uint32_t>{VTL_DTYPE_FLOAT16});
-    const vtl_layout expected = c.variant == Variant::kFlatten ? VTL_LAYOUT_NC : VTL_LAYOUT_NHWC;
+    const vtl_layout expected = c.variant == Variant::kFlattened ? VTL_LAYOUT_NC : VTL_LAYOUT_NHWC;
     EXPECT_EQ(params.output_layouts, std::vector<uint32_t>{static_cast<uint32_t>(expected)});
     EXPECT_FALSE(params.is_qmodel);
     EXPECT_EQ(params.jmodel_data, nullptr);

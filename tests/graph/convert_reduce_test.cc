@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "ops/op_catalogue.h"
 #include "tests/support/converter_test.h"
 
 namespace vtl_test {
@@ -16,19 +17,13 @@ struct ReduceType {
   bool (*holds_record)(const VTL::AbstractOp&);
 };
 
+// Every reduction of the catalogue.
+#define VTL_TESTS_Reduce VTL_YES
+#define VTL_TESTS_ArgReduce VTL_YES
 const ReduceType kReduceTypes[] = {
-    {VTL_OP_REDUCE_ADD, Holds<VTL::ReduceAddParams>},
-    {VTL_OP_REDUCE_ADD_SQUARE, Holds<VTL::ReduceAddSquareParams>},
-    {VTL_OP_REDUCE_ARGMAX, Holds<VTL::ReduceArgmaxParams>},
-    {VTL_OP_REDUCE_ARGMIN, Holds<VTL::ReduceArgminParams>},
-    {VTL_OP_REDUCE_AVG, Holds<VTL::ReduceAvgParams>},
-    {VTL_OP_REDUCE_L1, Holds<VTL::ReduceL1Params>},
-    {VTL_OP_REDUCE_L2, Holds<VTL::ReduceL2Params>},
-    {VTL_OP_REDUCE_LOGN_ADD, Holds<VTL::ReduceLognAddParams>},
-    {VTL_OP_REDUCE_LOGN_ADD_EXP, Holds<VTL::ReduceLognAddExpParams>},
-    {VTL_OP_REDUCE_MAX, Holds<VTL::ReduceMaxParams>},
-    {VTL_OP_REDUCE_MIN, Holds<VTL::ReduceMinParams>},
-    {VTL_OP_REDUCE_MUL, Holds<VTL::ReduceMulParams>},
+#define VTL_OP(E, code, name, Stem, family) \
+  VTL_WHEN(VTL_TESTS_##family)({VTL_OP_##E, Holds<VTL::Stem##Params>}, )
+#include "ops/op_catalogue.def"
 };
 
 class ReduceConverter : public ConverterTest {

@@ -263,9 +263,9 @@ void CheckBuiltin(int32_t code, std::map<int32_t, int>& seen) {
 
 TEST(Catalogue, EveryBuiltinType) {
   std::map<int32_t, int> seen;
-#define VTL_OP(E, code, name, Stem, converter) CheckBuiltin<Stem##Params>(code, seen);
+#define VTL_OP(E, code, name, Stem, family) CheckBuiltin<Stem##Params>(code, seen);
 #include "ops/op_catalogue.def"
-  EXPECT_EQ(seen.size(), 91u);
+  EXPECT_EQ(seen.size(), kBuiltinOpTypes);
   for (const auto& [code, name] : kExpectedNames) EXPECT_EQ(Printed(code), name) << code;
   EXPECT_EQ(kExpectedNames.size(), 94u);
   for (auto [code, count] : seen) {
