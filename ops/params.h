@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ops/op_catalogue.h"
@@ -23,6 +24,9 @@ inline constexpr float kUnsetFloat = std::numeric_limits<float>::max();
 inline constexpr uint32_t kUnsetCount = 0xFFFFFFFFu;
 inline constexpr int32_t kUnsetAxis = 2147483647;
 
+// Each record lists its input references in `kInputs`, in the order of its operation's input
+// nodes: members that hold one tensor or a list of them. BasicParams lists none, so a record that
+// forgets the list does not compile where its inputs are read (graph/input_refs.h).
 struct BasicParams {
   BasicParams() = default;
   BasicParams(const BasicParams&) = default;
@@ -42,11 +46,13 @@ struct BasicParams {
 // Intermediate records.
 struct UnaryOpParams : BasicParams {
   const AbstractTensor* input = nullptr;
+  static constexpr std::tuple kInputs{&UnaryOpParams::input};
 };
 
 struct BinaryOpParams : BasicParams {
   const AbstractTensor* input1 = nullptr;
   const AbstractTensor* input2 = nullptr;
+  static constexpr std::tuple kInputs{&BinaryOpParams::input1, &BinaryOpParams::input2};
 };
 
 struct ReduceOpParams : UnaryOpParams {
@@ -75,12 +81,15 @@ struct ConvParams : BasicParams {
   std::vector<int32_t> strides;
   std::vector<int32_t> dilations;
   uint32_t groups = kUnsetCount;
+  static constexpr std::tuple kInputs{&ConvParams::input, &ConvParams::weights};
 };
 
 struct ResizeParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* sizes = nullptr;
   const AbstractTensor* scales = nullptr;
+  static constexpr std::tuple kInputs{&ResizeParams::input, &ResizeParams::sizes,
+                                      &ResizeParams::scales};
 };
 
 // Records with fields of their own. Celu, Elu, LeakyRelu and ThresholdedRelu extend AlphaParams.
@@ -154,11 +163,13 @@ struct Conv2DTransposeParams : ConvParams {
 struct AssignParams : BasicParams {
   const AbstractTensor* variable = nullptr;
   const AbstractTensor* value = nullptr;
+  static constexpr std::tuple kInputs{&AssignParams::variable, &AssignParams::value};
 };
 
 struct BiasAddParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* bias = nullptr;
+  static constexpr std::tuple kInputs{&BiasAddParams::input, &BiasAddParams::bias};
 };
 
 struct BatchNormParams : BasicParams {
@@ -168,22 +179,29 @@ struct BatchNormParams : BasicParams {
   const AbstractTensor* scale = nullptr;
   const AbstractTensor* bias = nullptr;
   float epsilon = kUnsetFloat;
+  static constexpr std::tuple kInputs{&BatchNormParams::input, &BatchNormParams::mean,
+                                      &BatchNormParams::variance, &BatchNormParams::scale,
+                                      &BatchNormParams::bias};
 };
 
 struct QuantizeLinearParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* scale = nullptr;
   const AbstractTensor* zero_point = nullptr;
+  static constexpr std::tuple kInputs{&QuantizeLinearParams::input, &QuantizeLinearParams::scale,
+                                      &QuantizeLinearParams::zero_point};
 };
 
 struct FillParams : BasicParams {
   const AbstractTensor* shape = nullptr;
   const AbstractTensor* value = nullptr;
+  static constexpr std::tuple kInputs{&FillParams::shape, &FillParams::value};
 };
 
 struct ReshapeParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* shape = nullptr;
+  static constexpr std::tuple kInputs{&ReshapeParams::input, &ReshapeParams::shape};
 };
 
 struct SliceParams : BasicParams {
@@ -192,6 +210,8 @@ struct SliceParams : BasicParams {
   const AbstractTensor* starts = nullptr;
   const AbstractTensor* ends = nullptr;
   const AbstractTensor* steps = nullptr;
+  static constexpr std::tuple kInputs{&SliceParams::input, &SliceParams::axes, &SliceParams::starts,
+                                      &SliceParams::ends, &SliceParams::steps};
 };
 
 struct GemmParams : BasicParams {
@@ -202,30 +222,36 @@ struct GemmParams : BasicParams {
   float beta = kUnsetFloat;
   bool trans_a = false;
   bool trans_b = false;
+  static constexpr std::tuple kInputs{&GemmParams::a, &GemmParams::b, &GemmParams::c};
 };
 
 struct ConcatParams : BasicParams {
   std::vector<const AbstractTensor*> inputs;
   const AbstractTensor* axis = nullptr;
+  static constexpr std::tuple kInputs{&ConcatParams::inputs, &ConcatParams::axis};
 };
 
 struct StackParams : BasicParams {
   std::vector<const AbstractTensor*> inputs;
   int32_t axis = kUnsetAxis;
+  static constexpr std::tuple kInputs{&StackParams::inputs};
 };
 
 struct ConstParams : BasicParams {
   std::vector<uint32_t> shape;
   std::vector<uint8_t> data;
+  static constexpr std::tuple<> kInputs{};
 };
 
 struct PlaceholderParams : BasicParams {
   std::vector<uint32_t> shape;
+  static constexpr std::tuple<> kInputs{};
 };
 
 struct VariableParams : BasicParams {
   std::vector<uint32_t> shape;
   const AbstractTensor* value = nullptr;
+  static constexpr std::tuple kInputs{&VariableParams::value};
 };
 
 // Records without fields of their own: one member per type over its family's base.
@@ -269,12 +295,14 @@ struct CustomParams : BasicParams {
 
   std::vector<const AbstractTensor*> inputs;
   std::vector<uint8_t> attributes;
+  static constexpr std::tuple kInputs{&CustomParams::inputs};
 };
 
 // The packaged-model operation: the opened container (null for jmodel inputs) or a jmodel path.
 struct QModelParams : BasicParams {
   std::shared_ptr<nalo::vtlQmodel::vtlQmodel> container;
   std::wstring jmodel_path;
+  static constexpr std::tuple<> kInputs{};
 };
 
 // The type code of each record; records print as their code's name.
