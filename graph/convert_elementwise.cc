@@ -14,7 +14,7 @@ AbstractOp* CreateBinary(Graph& graph, const vtl_op_desc& desc) {
   const vtl_layout second_layout = second->op->GetOutputLayout(0);
   first->CheckLayout(AllLayouts);
   second->CheckLayout(AllLayouts);
-  const vtl_dtype dtype = first->CheckDataType(DefaultDataTypes);
+  const vtl_dtype dtype = first->CheckDataType(FloatOrInt32DataTypes);
   first->CheckSameDataType(*second);
   const vtl_layout layout = LayoutWithMoreAxes(first_layout, second_layout);
   P params;
@@ -36,7 +36,7 @@ AbstractOp* ConvertUnary(Graph& graph, const vtl_op_desc& desc, P params = {},
   params.output_layouts.assign(1, fixed_layout != VTL_LAYOUT_UNDEFINED ? fixed_layout : layout);
   params.output_dtypes.assign(1, input->op->GetOutputDataType(0));
   input->CheckLayout(AllLayouts);
-  input->CheckDataType(DefaultDataTypes);
+  input->CheckDataType(FloatOrInt32DataTypes);
   params.input = Port0(input);
   return AddToGraph(graph, {input}, std::move(params));
 }

@@ -8,15 +8,6 @@
 
 namespace VTL {
 
-const std::vector<vtl_layout> AllLayouts = {
-    VTL_LAYOUT_NHWC, VTL_LAYOUT_NCHW, VTL_LAYOUT_HWIO, VTL_LAYOUT_OIHW, VTL_LAYOUT_CHW,
-    VTL_LAYOUT_HWC,  VTL_LAYOUT_NC,   VTL_LAYOUT_HW,   VTL_LAYOUT_C,    VTL_LAYOUT_SCALAR};
-const std::vector<vtl_layout> DataLayouts = {VTL_LAYOUT_NHWC, VTL_LAYOUT_NCHW, VTL_LAYOUT_CHW,
-                                             VTL_LAYOUT_HWC,  VTL_LAYOUT_NC,   VTL_LAYOUT_HW,
-                                             VTL_LAYOUT_C};
-const std::vector<vtl_dtype> DefaultDataTypes = {VTL_DTYPE_FLOAT32, VTL_DTYPE_FLOAT16,
-                                                 VTL_DTYPE_INT32};
-
 namespace {
 
 template <class T>

@@ -10,10 +10,6 @@
 
 namespace VTL {
 
-const std::vector<vtl_dtype> FloatDataTypes = {VTL_DTYPE_FLOAT32, VTL_DTYPE_FLOAT16};
-const std::vector<vtl_layout> ChannelLayouts = {VTL_LAYOUT_C};
-const std::vector<vtl_layout> ScalarOrChannelLayouts = {VTL_LAYOUT_SCALAR, VTL_LAYOUT_C};
-
 namespace {
 
 const std::unordered_map<int32_t, OpConverter>& Converters() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/allowed_sets.h"
 #include "graph/graph.h"
 #include "ops/builders.h"
 #include "tests/support/graph_builder.h"
