@@ -4,7 +4,7 @@
 
 #include "graph/describe.h"
 #include "graph/input_refs.h"
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 #include "graph/allowed_sets.h"
 #include "graph/graph.h"
 #include "graph/input_refs.h"

@@ -1,5 +1,5 @@
 // The protobuf importers' loaders until their importers arrive: each refuses its format.
-#include "api/exception.h"
+#include "base/exception.h"
 #include "graph/graph.h"
 #include "import/graph_loaders.h"
 
