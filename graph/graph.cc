@@ -84,8 +84,7 @@ GraphNode* Graph::AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<A
   const BasicParams& params = added.GetParams();
   for (uint32_t dtype : params.output_dtypes)
     if (dtype == 0) throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output data type";
-  const bool zero_layout_allowed =
-      added.GetType() == VTL_OP_SQUEEZE || added.GetType() == VTL_OP_UNSQUEEZE;
+  const bool zero_layout_allowed = OutputLayoutMayBeUnset(added.GetType());
   for (uint32_t layout : params.output_layouts) {
     if (layout != 0) continue;
     if (zero_layout_allowed) break;

@@ -140,13 +140,16 @@ struct ShapeParams : UnaryOpParams {
   uint32_t layout = 0;
 };
 
+// Squeeze without axes leaves its output layout unset (0); the graph accepts that of these two.
 struct SqueezeParams : UnaryOpParams {
   uint32_t layout = 0;
   std::vector<int32_t> axes;
+  static constexpr bool kOutputLayoutMayBeUnset = true;
 };
 
 struct UnsqueezeParams : UnaryOpParams {
   std::vector<int32_t> axes;
+  static constexpr bool kOutputLayoutMayBeUnset = true;
 };
 
 struct TopKParams : UnaryOpParams {
@@ -323,5 +326,20 @@ template <>
 struct ParamsCode<QModelParams> {
   static constexpr vtl_op_type value = VTL_OP_QMODEL;
 };
+
+// Whether operations of the type may leave output layouts unset (0), as their record declares.
+template <class P>
+inline constexpr bool kOutputLayoutMayBeUnset = requires {
+  requires P::kOutputLayoutMayBeUnset;
+};
+constexpr bool OutputLayoutMayBeUnset(int32_t code) {
+  switch (code) {
+#define VTL_OP(E, code, name, Stem, family) \
+  case code:                                \
+    return kOutputLayoutMayBeUnset<Stem##Params>;
+#include "ops/op_catalogue.def"
+  }
+  return false;
+}
 
 }  // namespace VTL
