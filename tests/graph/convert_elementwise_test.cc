@@ -279,7 +279,7 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
   vtl_op portless = PortlessInput("portless");
   vtl_op foreign = Foreign("elsewhere");
   const std::string all = kAllLayoutsText;
-  const std::string defaults = kDefaultDataTypesText;
+  const std::string defaults = kFloatOrInt32Text;
   const Refusal cases[] = {
       {"first input null before the second", Binary(VTL_OP_ADD, nullptr, foreign),
        VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},

@@ -8,8 +8,6 @@
 namespace vtl_test {
 namespace {
 
-const std::string kDataLayoutsText = "NHWC or NCHW or CHW or HWC or NC or HW or C";
-const std::string kFloatText = "float32 or float16";
 const std::string kNoLayoutOfThatName = "invalid unordered_map<K, T> key";
 
 struct ReduceType {
@@ -311,7 +309,7 @@ TEST_F(ReduceConverter, TopKRefusalsReportTheFirstFault) {
       {"unknown layout before data type", TopK(unknown, 4, 1), VTL_ERROR_BAD_PARAMETER,
        LayoutRefusal("unknown", "Unknown(999)", kAllLayoutsText)},
       {"data type", TopK(u8, 1, 1), VTL_ERROR_BAD_PARAMETER,
-       DataTypeRefusal("u8", "uint8", kDefaultDataTypesText)},
+       DataTypeRefusal("u8", "uint8", kFloatOrInt32Text)},
       {"name taken", TopK(f32, 1, 1, "u8"), VTL_ERROR_INTERNAL,
        "Operation is already in graph: u8:TopK, prev: u8:Placeholder"},
   };

@@ -1,4 +1,5 @@
-// Converters of BatchNorm, BiasAdd, Cast, Clip, Gemm and QuantizeLinear.
+// Converters of the numeric operations outside the element-wise families: BatchNorm, BiasAdd,
+// Cast, Clip, Gemm and QuantizeLinear.
 #include "graph/converters.h"
 #include "ops/layout.h"
 
