@@ -80,28 +80,23 @@ TEST_F(ElementwiseConverter, CreatesEveryTypeWithItsRecordAndOutput) {
     const std::string name = "op" + std::to_string(c.type);
     vtl_op_desc desc = c.variant == Variant::kBinary ? Binary(c.type, a, b, name.c_str())
                                                      : Unary(c.type, a, name.c_str());
-    vtl_op op = Create(desc);
+    const bool binary = c.variant == Variant::kBinary;
+    const vtl_layout expected = c.variant == Variant::kFlattened ? VTL_LAYOUT_NC : VTL_LAYOUT_NHWC;
+    vtl_op op = ExpectCreated(desc, c.type, VTL_DTYPE_FLOAT16, expected,
+                              binary ? std::vector<vtl_op>{a, b} : std::vector<vtl_op>{a});
     ASSERT_NE(op, nullptr);
     const VTL::AbstractOp& created = *VTL::FromHandle(op);
-    EXPECT_EQ(created.GetType(), c.type);
     EXPECT_TRUE(c.holds_record(created));
-    EXPECT_EQ(created.GetName(), name);
     const VTL::BasicParams& params = created.GetParams();
-    EXPECT_EQ(params.output_dtypes, std::vector<uint32_t>{VTL_DTYPE_FLOAT16});
-    const vtl_layout expected = c.variant == Variant::kFlattened ? VTL_LAYOUT_NC : VTL_LAYOUT_NHWC;
-    EXPECT_EQ(params.output_layouts, std::vector<uint32_t>{static_cast<uint32_t>(expected)});
     EXPECT_FALSE(params.is_qmodel);
     EXPECT_EQ(params.jmodel_data, nullptr);
     EXPECT_EQ(params.jmodel_size, 0u);
-    if (c.variant == Variant::kBinary) {
-      const auto& binary = dynamic_cast<const VTL::BinaryOpParams&>(params);
-      EXPECT_EQ(binary.input1, Port0(a));
-      EXPECT_EQ(binary.input2, Port0(b));
-      EXPECT_EQ(G().FindNode(name)->inputs,
-                (std::vector<VTL::GraphNode*>{G().FindNode("a"), G().FindNode("b")}));
+    if (binary) {
+      const auto& record = dynamic_cast<const VTL::BinaryOpParams&>(params);
+      EXPECT_EQ(record.input1, Port0(a));
+      EXPECT_EQ(record.input2, Port0(b));
     } else {
       EXPECT_EQ(dynamic_cast<const VTL::UnaryOpParams&>(params).input, Port0(a));
-      EXPECT_EQ(G().FindNode(name)->inputs, std::vector<VTL::GraphNode*>{G().FindNode("a")});
     }
   }
   EXPECT_EQ(OpCount(), 2u + std::size(kTypes));

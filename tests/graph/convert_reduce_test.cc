@@ -54,21 +54,17 @@ TEST_F(ReduceConverter, CreatesEveryReductionWithItsRecord) {
   for (const ReduceType& c : kReduceTypes) {
     SCOPED_TRACE(c.type);
     const std::string name = "op" + std::to_string(c.type);
-    vtl_op op = Create(Reduce(c.type, x, {-3}, true, name.c_str()));
+    // Argmax and Argmin too keep the input's data type.
+    vtl_op op = ExpectCreated(Reduce(c.type, x, {-3}, true, name.c_str()), c.type,
+                              VTL_DTYPE_FLOAT16, VTL_LAYOUT_NCHW, {x});
     ASSERT_NE(op, nullptr);
     const VTL::AbstractOp& created = *VTL::FromHandle(op);
-    EXPECT_EQ(created.GetType(), c.type);
     EXPECT_TRUE(c.holds_record(created));
     const auto& p = dynamic_cast<const VTL::ReduceOpParams&>(created.GetParams());
-    EXPECT_EQ(p.name, name);
     EXPECT_EQ(p.input, Port0(x));
     EXPECT_EQ(p.axes, std::vector<int32_t>{1});
     EXPECT_EQ(p.layout, static_cast<uint32_t>(VTL_LAYOUT_NCHW));
     EXPECT_TRUE(p.keep_dims);
-    // Argmax and Argmin too keep the input's data type.
-    EXPECT_EQ(p.output_dtypes, std::vector<uint32_t>{VTL_DTYPE_FLOAT16});
-    EXPECT_EQ(p.output_layouts, std::vector<uint32_t>{VTL_LAYOUT_NCHW});
-    EXPECT_EQ(G().FindNode(name)->inputs, std::vector<VTL::GraphNode*>{G().FindNode("x")});
   }
 }
 

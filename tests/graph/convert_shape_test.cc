@@ -282,11 +282,8 @@ TEST_F(ShapeOpTest, Reshape) {
       EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
       continue;
     }
-    vtl_op op = Create(desc);
-    EXPECT_EQ(TypeOf(op), VTL_OP_RESHAPE);
-    EXPECT_EQ(DataType(op), c.input.dtype);
-    EXPECT_EQ(Layout(op), c.input.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{desc.reshape.input, desc.reshape.shape}));
+    vtl_op op = ExpectCreated(desc, VTL_OP_RESHAPE, c.input.dtype, c.input.layout,
+                              {desc.reshape.input, desc.reshape.shape});
     const auto& p = Params<VTL::ReshapeParams>(op);
     EXPECT_EQ(p.input, Port0(desc.reshape.input));
     EXPECT_EQ(p.shape, Port0(desc.reshape.shape));
@@ -297,11 +294,7 @@ TEST_F(ShapeOpTest, Shape) {
   vtl_op input = Const("in", F16, NHWC);
   vtl_op_desc desc = Desc(VTL_OP_SHAPE, "shape");
   desc.unary.input = input;
-  vtl_op op = Create(desc);
-  EXPECT_EQ(TypeOf(op), VTL_OP_SHAPE);
-  EXPECT_EQ(DataType(op), I32);
-  EXPECT_EQ(Layout(op), C);
-  EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
+  vtl_op op = ExpectCreated(desc, VTL_OP_SHAPE, I32, C, {input});
   const auto& p = Params<VTL::ShapeParams>(op);
   EXPECT_EQ(p.input, Port0(input));
   EXPECT_EQ(p.layout, static_cast<uint32_t>(NHWC));
@@ -445,11 +438,7 @@ TEST_F(ShapeOpTest, Pad) {
       EXPECT_TRUE(Refuses(desc, c.status, c.message));
       continue;
     }
-    vtl_op op = Create(desc);
-    EXPECT_EQ(TypeOf(op), VTL_OP_PAD);
-    EXPECT_EQ(DataType(op), c.input.dtype);
-    EXPECT_EQ(Layout(op), c.input.layout);
-    EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{desc.pad.input});
+    vtl_op op = ExpectCreated(desc, VTL_OP_PAD, c.input.dtype, c.input.layout, {desc.pad.input});
     const auto& p = Params<VTL::PadParams>(op);
     EXPECT_EQ(p.input, Port0(desc.pad.input));
     EXPECT_EQ(p.mode, 3u);
@@ -507,11 +496,8 @@ TEST_F(ShapeOpTest, Fill) {
       EXPECT_TRUE(Refuses(desc, c.status, c.message));
       continue;
     }
-    vtl_op op = Create(desc);
-    EXPECT_EQ(TypeOf(op), VTL_OP_FILL);
-    EXPECT_EQ(DataType(op), c.value.dtype);
-    EXPECT_EQ(Layout(op), c.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{desc.fill.shape, desc.fill.value}));
+    vtl_op op = ExpectCreated(desc, VTL_OP_FILL, c.value.dtype, c.layout,
+                              {desc.fill.shape, desc.fill.value});
     const auto& p = Params<VTL::FillParams>(op);
     EXPECT_EQ(p.shape, Port0(desc.fill.shape));
     EXPECT_EQ(p.value, Port0(desc.fill.value));
@@ -551,12 +537,8 @@ class AxesTest : public ShapeOpTest {
         EXPECT_TRUE(Refuses(desc, c.status, c.message));
         continue;
       }
-      vtl_op op = Create(desc);
+      vtl_op op = ExpectCreated(desc, type, dtype, c.output, {input});
       ASSERT_NE(op, nullptr);
-      EXPECT_EQ(TypeOf(op), type);
-      EXPECT_EQ(DataType(op), dtype);
-      EXPECT_EQ(Layout(op), c.output);
-      EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
       const auto& p = Params<P>(op);
       EXPECT_EQ(p.input, Port0(input));
       EXPECT_EQ(p.axes, c.stored);
@@ -708,13 +690,9 @@ TEST_F(ShapeOpTest, TransposeOfEveryPermutation) {
       std::copy(perm.begin(), perm.end(), desc.transpose.perm);
       const auto key = std::make_pair(layout, perm);
       if (auto it = accepted.find(key); it != accepted.end()) {
-        vtl_op op = Create(desc);
+        vtl_op op = ExpectCreated(desc, VTL_OP_TRANSPOSE, F32, it->second, {input});
         ASSERT_NE(op, nullptr);
         ++created;
-        EXPECT_EQ(TypeOf(op), VTL_OP_TRANSPOSE);
-        EXPECT_EQ(Layout(op), it->second);
-        EXPECT_EQ(DataType(op), F32);
-        EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
         EXPECT_EQ(Params<VTL::TransposeParams>(op).input, Port0(input));
       } else if (auto it = not_convertible.find(key); it != not_convertible.end()) {
         EXPECT_TRUE(Refuses(desc, VTL_ERROR_INTERNAL, it->second));

@@ -108,12 +108,9 @@ TEST_F(ConvolutionTest, StoresTheGeometry) {
     FreshGraph();
     vtl_op input = Const("input", c.dtype, c.input_layout);
     vtl_op weights = Const("weights", c.dtype, c.weights_layout);
-    vtl_op op = Create(ConvDesc(c, input, weights));
+    vtl_op op = ExpectCreated(ConvDesc(c, input, weights), c.type, c.dtype, c.input_layout,
+                              {input, weights});
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataType(op), c.dtype);
-    EXPECT_EQ(Layout(op), c.input_layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input, weights}));
     const auto& p = Params<VTL::ConvParams>(op);
     EXPECT_EQ(p.name, "conv");
     EXPECT_EQ(p.input, Port0(input));
@@ -244,12 +241,8 @@ TEST_F(PoolingTest, StoresTheGeometry) {
     SCOPED_TRACE(c.label);
     FreshGraph();
     vtl_op input = Const("input", c.dtype, c.layout);
-    vtl_op op = Create(PoolDesc(c, input));
+    vtl_op op = ExpectCreated(PoolDesc(c, input), c.type, c.dtype, c.layout, {input});
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataType(op), c.dtype);
-    EXPECT_EQ(Layout(op), c.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input}));
     const auto& p = Params<VTL::PoolParams>(op);
     EXPECT_EQ(p.name, "pool");
     EXPECT_EQ(p.input, Port0(input));
@@ -329,12 +322,9 @@ TEST_F(PoolingTest, GlobalAvgPool) {
   vtl_op input = Const("input", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
   vtl_op_desc desc = Desc(VTL_OP_GLOBAL_AVG_POOL, "gap");
   desc.unary.input = input;
-  vtl_op op = Create(desc);
+  vtl_op op =
+      ExpectCreated(desc, VTL_OP_GLOBAL_AVG_POOL, VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC, {input});
   ASSERT_NE(op, nullptr);
-  EXPECT_EQ(TypeOf(op), VTL_OP_GLOBAL_AVG_POOL);
-  EXPECT_EQ(DataType(op), VTL_DTYPE_FLOAT16);
-  EXPECT_EQ(Layout(op), VTL_LAYOUT_NHWC);
-  EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input}));
   const auto& p = Params<VTL::GlobalAvgPoolParams>(op);
   EXPECT_EQ(p.name, "gap");
   EXPECT_EQ(p.input, Port0(input));
@@ -395,12 +385,8 @@ TEST_F(ResizeTest, TakesSizesOrScales) {
     desc.resize.input = input;
     desc.resize.sizes = c.in.sizes ? target : nullptr;
     desc.resize.scales = c.in.scales ? target : nullptr;
-    vtl_op op = Create(desc);
+    vtl_op op = ExpectCreated(desc, c.type, c.in.dtype, c.in.layout, {input, target});
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataType(op), c.in.dtype);
-    EXPECT_EQ(Layout(op), c.in.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input, target}));
     const auto& p = Params<VTL::ResizeParams>(op);
     EXPECT_EQ(p.name, "resize");
     EXPECT_EQ(p.input, Port0(input));
