@@ -277,9 +277,8 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
   const std::string defaults = kFloatOrInt32Text;
   const Refusal cases[] = {
       {"first input null before the second", Binary(VTL_OP_ADD, nullptr, foreign),
-       VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
-      {"second input null", Binary(VTL_OP_SUB, f32, nullptr), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       VTL_ERROR_BAD_PARAMETER, kNullHandle},
+      {"second input null", Binary(VTL_OP_SUB, f32, nullptr), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"first input from another graph", Binary(VTL_OP_MUL, foreign, nullptr), VTL_ERROR_INTERNAL,
        NotFound("elsewhere")},
       {"both layouts read before either is checked", Binary(VTL_OP_ADD, undefined, portless),
@@ -291,13 +290,12 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
       {"first data type before the second", Binary(VTL_OP_ADD, i8, u8), VTL_ERROR_BAD_PARAMETER,
        DataTypeRefusal("i8", "int8", defaults)},
       {"data types differ", Binary(VTL_OP_MUL, i32, f32), VTL_ERROR_BAD_PARAMETER,
-       "Data type mismatch for i32 and f32: int32 and float32"},
+       DataTypeMismatch("i32", "f32", "int32", "float32")},
       {"second data type outside the set", Binary(VTL_OP_XOR, f32, u8), VTL_ERROR_BAD_PARAMETER,
-       "Data type mismatch for f32 and u8: float32 and uint8"},
+       DataTypeMismatch("f32", "u8", "float32", "uint8")},
       {"name taken by an input", Binary(VTL_OP_ADD, f32, f32, "f32"), VTL_ERROR_INTERNAL,
-       "Operation is already in graph: f32:Add, prev: f32:Placeholder"},
-      {"one-input null", Unary(VTL_OP_RELU, nullptr), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       NameTaken("f32:Add", "f32:Placeholder")},
+      {"one-input null", Unary(VTL_OP_RELU, nullptr), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"one-input from another graph", Unary(VTL_OP_EXP, foreign), VTL_ERROR_INTERNAL,
        NotFound("elsewhere")},
       {"one-input without port 0", Unary(VTL_OP_TANH, portless), VTL_ERROR_BAD_PARAMETER, kNoPort0},
@@ -314,9 +312,9 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
       {"fielded type data type", Unary(VTL_OP_SELU, u8), VTL_ERROR_BAD_PARAMETER,
        DataTypeRefusal("u8", "uint8", defaults)},
       {"fielded type null", Unary(VTL_OP_DEPTH_TO_SPACE, nullptr), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       kNullHandle},
       {"one-input name taken", Unary(VTL_OP_SIGMOID, f32, "i32"), VTL_ERROR_INTERNAL,
-       "Operation is already in graph: i32:Sigmoid, prev: i32:Placeholder"},
+       NameTaken("i32:Sigmoid", "i32:Placeholder")},
   };
   ExpectRefused(cases);
 }

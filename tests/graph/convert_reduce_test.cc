@@ -173,8 +173,7 @@ TEST_F(ReduceConverter, ReductionRefusalsReportTheFirstFault) {
   vtl_op foreign = Foreign("elsewhere");
   const std::string layouts = kDataLayoutsText;
   const Refusal cases[] = {
-      {"null input", Reduce(VTL_OP_REDUCE_ADD, nullptr, {9}), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+      {"null input", Reduce(VTL_OP_REDUCE_ADD, nullptr, {9}), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"input of another graph", Reduce(VTL_OP_REDUCE_ADD, foreign, {}), VTL_ERROR_INTERNAL,
        NotFound("elsewhere")},
       {"input without port 0", Reduce(VTL_OP_REDUCE_L1, portless, {}), VTL_ERROR_BAD_PARAMETER,
@@ -211,8 +210,7 @@ TEST_F(ReduceConverter, ReductionRefusalsReportTheFirstFault) {
       {"axes before the layout lookup", Reduce(VTL_OP_REDUCE_LOGN_ADD_EXP, f32, {1, 9}),
        VTL_ERROR_UNSUPPORTED_DATA, "Axis value 9 is out of the range: [-4, 4)"},
       {"name taken", Reduce(VTL_OP_REDUCE_ADD_SQUARE, f32, {2, 3}, false, "i32"),
-       VTL_ERROR_INTERNAL,
-       "Operation is already in graph: i32:ReduceAddSquare, prev: i32:Placeholder"},
+       VTL_ERROR_INTERNAL, NameTaken("i32:ReduceAddSquare", "i32:Placeholder")},
   };
   ExpectRefused(cases);
 }
@@ -291,7 +289,7 @@ TEST_F(ReduceConverter, TopKRefusalsReportTheFirstFault) {
   vtl_op portless = PortlessInput("portless");
   vtl_op foreign = Foreign("elsewhere");
   const Refusal cases[] = {
-      {"null input", TopK(nullptr, 0, 1), VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
+      {"null input", TopK(nullptr, 0, 1), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"input of another graph", TopK(foreign, 0, 1), VTL_ERROR_INTERNAL, NotFound("elsewhere")},
       {"input without port 0", TopK(portless, 0, 1), VTL_ERROR_BAD_PARAMETER, kNoPort0},
       {"axis too large", TopK(f32, 4, 1), VTL_ERROR_UNSUPPORTED_DATA,
@@ -307,7 +305,7 @@ TEST_F(ReduceConverter, TopKRefusalsReportTheFirstFault) {
       {"data type", TopK(u8, 1, 1), VTL_ERROR_BAD_PARAMETER,
        DataTypeRefusal("u8", "uint8", kFloatOrInt32Text)},
       {"name taken", TopK(f32, 1, 1, "u8"), VTL_ERROR_INTERNAL,
-       "Operation is already in graph: u8:TopK, prev: u8:Placeholder"},
+       NameTaken("u8:TopK", "u8:Placeholder")},
   };
   ExpectRefused(cases);
 }
