@@ -1,5 +1,5 @@
-// The data types, one row each. The element sizes, the printed names and the tools all read this
-// table; nothing else lists data types.
+// The data types, one row each: printed name and element size stand here only. The name
+// writers, tensor descriptions, the runtime and the tools read them.
 #pragma once
 
 #include <cstdint>

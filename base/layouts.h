@@ -1,5 +1,5 @@
-// The layouts, one row each. The layout lookups, the printed names and the tools all read this
-// table; nothing else lists layouts.
+// The layouts, one row each: the facts of a layout stand here only. The layout lookups, the
+// printed names, the runtime and the tools read them.
 #pragma once
 
 #include <cstdint>
