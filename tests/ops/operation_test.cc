@@ -267,7 +267,8 @@ TEST(Catalogue, EveryBuiltinType) {
 #include "ops/op_catalogue.def"
   EXPECT_EQ(seen.size(), kBuiltinOpTypes);
   for (const auto& [code, name] : kExpectedNames) EXPECT_EQ(Printed(code), name) << code;
-  EXPECT_EQ(kExpectedNames.size(), 94u);
+  // Every built-in type and the three named codes beyond the catalogue.
+  EXPECT_EQ(kExpectedNames.size(), kBuiltinOpTypes + 3);
   for (auto [code, count] : seen) {
     EXPECT_EQ(count, 1) << code;
     EXPECT_TRUE(kExpectedNames.count(code)) << code;
