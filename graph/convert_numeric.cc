@@ -4,6 +4,7 @@
 #include "ops/layout.h"
 
 namespace VTL {
+
 AbstractOp* CreateBatchNormFromDesc(Graph& graph, const vtl_op_desc& desc) {
   const auto& d = desc.batch_norm;
   BatchNormParams params;
