@@ -18,84 +18,49 @@ class InputConverter : public ConverterTest {
     u8 = Const("u8", VTL_DTYPE_UINT8, VTL_LAYOUT_NCHW);
   }
 
+  static vtl_op_desc Port(vtl_op input, uint32_t port = 0) {
+    vtl_op_desc d = Desc(VTL_OP_PORT, "op");
+    d.port.input = input;
+    d.port.port = port;
+    return d;
+  }
+  static vtl_op_desc Assign(vtl_op variable, vtl_op value) {
+    vtl_op_desc d = Desc(VTL_OP_ASSIGN, "op");
+    d.assign = {variable, value};
+    return d;
+  }
+  static vtl_op_desc Variable(vtl_op input) {
+    vtl_op_desc d = Desc(VTL_OP_VARIABLE, "op");
+    d.unary.input = input;
+    return d;
+  }
+
   vtl_op x, i, c32, c16, u8;
 };
 
 TEST_F(InputConverter, Cases) {
-  ExpectCases<InputConverter>({
-      {"port passes port 0 on",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_PORT, "op");
-         d.port.input = t.x;
-         return d;
-       },
-       {VTL_OP_PORT, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {"x"}}},
-      {"port beyond the outputs",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_PORT, "op");
-         d.port.input = t.x;
-         d.port.port = 1;
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       "Bad port index: 1, must less than: 1"},
+  const auto bad = VTL_ERROR_BAD_PARAMETER;
+  ExpectCases({
+      {"port passes port 0 on", Port(x), {VTL_OP_PORT, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {"x"}}},
+      {"port beyond the outputs", Port(x, 1), {}, bad, "Bad port index: 1, must less than: 1"},
       {"port checks port 0's data type",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_PORT, "op");
-         d.port.input = t.u8;
-         return d;
-       },
+       Port(u8),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeRefusal("u8", "uint8", kFloatOrInt32Text)},
-      {"port null input",
-       [](InputConverter&) { return Desc(VTL_OP_PORT, "op"); },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       kNullHandle},
-      {"assign",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_ASSIGN, "op");
-         d.assign.variable = t.x;
-         d.assign.value = t.c32;
-         return d;
-       },
-       {VTL_OP_ASSIGN, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {"x", "c32"}}},
+      {"port null input", Port(nullptr), {}, bad, kNullHandle},
+      {"assign", Assign(x, c32), {VTL_OP_ASSIGN, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {"x", "c32"}}},
       {"assign value of another data type",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_ASSIGN, "op");
-         d.assign.variable = t.x;
-         d.assign.value = t.c16;
-         return d;
-       },
+       Assign(x, c16),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeMismatch("x", "c16", "float32", "float16")},
-      {"assign null value",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_ASSIGN, "op");
-         d.assign.variable = t.x;
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       kNullHandle},
-      {"variable",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_VARIABLE, "op");
-         d.unary.input = t.i;
-         return d;
-       },
-       {VTL_OP_VARIABLE, VTL_DTYPE_INT32, VTL_LAYOUT_NCHW, {"i"}}},
+      {"assign null value", Assign(x, nullptr), {}, bad, kNullHandle},
+      {"variable", Variable(i), {VTL_OP_VARIABLE, VTL_DTYPE_INT32, VTL_LAYOUT_NCHW, {"i"}}},
       {"variable of uint8",
-       [](InputConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_VARIABLE, "op");
-         d.unary.input = t.u8;
-         return d;
-       },
+       Variable(u8),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeRefusal("u8", "uint8", kFloatOrInt32Text)},
   });
 }

@@ -24,235 +24,129 @@ class NumericConverter : public ConverterTest {
     u8 = Const("u8", VTL_DTYPE_UINT8, VTL_LAYOUT_NCHW);
   }
 
+  static vtl_op_desc BatchNorm(vtl_op input, vtl_op mean, vtl_op variance, vtl_op scale,
+                               vtl_op bias, float epsilon = 0.0f) {
+    vtl_op_desc d = Desc(VTL_OP_BATCH_NORM, "op");
+    d.batch_norm = {input, mean, variance, scale, bias, epsilon};
+    return d;
+  }
+  static vtl_op_desc BiasAdd(vtl_op input, vtl_op bias) {
+    vtl_op_desc d = Desc(VTL_OP_BIAS_ADD, "op");
+    d.bias_add = {input, bias};
+    return d;
+  }
+  static vtl_op_desc Cast(vtl_op input, vtl_dtype dtype) {
+    vtl_op_desc d = Desc(VTL_OP_CAST, "op");
+    d.cast.input = input;
+    d.cast.dtype = dtype;
+    return d;
+  }
+  static vtl_op_desc Clip(vtl_op input, float min, float max) {
+    vtl_op_desc d = Desc(VTL_OP_CLIP, "op");
+    d.clip = {input, min, max};
+    return d;
+  }
+  static vtl_op_desc Gemm(vtl_op a, vtl_op b, vtl_op c = nullptr) {
+    vtl_op_desc d = Desc(VTL_OP_GEMM, "op");
+    d.gemm.a = a;
+    d.gemm.b = b;
+    d.gemm.c = c;
+    return d;
+  }
+  static vtl_op_desc QuantizeLinear(vtl_op input, vtl_op scale, vtl_op zero_point) {
+    vtl_op_desc d = Desc(VTL_OP_QUANTIZE_LINEAR, "op");
+    d.quantize_linear = {input, scale, zero_point};
+    return d;
+  }
+
   vtl_op x, h, i, xh, c32, c16, nc, s32, s16, zp, zp8, u8;
 };
 
 TEST_F(NumericConverter, Cases) {
-  ExpectCases<NumericConverter>({
+  const auto bad = VTL_ERROR_BAD_PARAMETER;
+  const auto f32 = VTL_DTYPE_FLOAT32, f16 = VTL_DTYPE_FLOAT16;
+  vtl_op_desc taken = Clip(x, 0.0f, 0.0f);
+  taken.op_name = "x";
+  ExpectCases({
       {"batch norm",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BATCH_NORM, "op");
-         d.batch_norm = {t.x, t.c32, t.c32, t.c32, t.c32, 1e-5f};
-         return d;
-       },
-       {VTL_OP_BATCH_NORM, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, {"x", "c32", "c32", "c32", "c32"}}},
+       BatchNorm(x, c32, c32, c32, c32, 1e-5f),
+       {VTL_OP_BATCH_NORM, f32, VTL_LAYOUT_NCHW, {"x", "c32", "c32", "c32", "c32"}}},
       {"batch norm mean of layout NC",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BATCH_NORM, "op");
-         d.batch_norm = {t.x, t.nc, t.c32, t.c32, t.c32, 0.0f};
-         return d;
-       },
+       BatchNorm(x, nc, c32, c32, c32),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        "Bad nc layout: NC, supported: C"},
       {"batch norm layouts before data types",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BATCH_NORM, "op");
-         d.batch_norm = {t.i, t.c32, t.c32, t.c32, t.nc, 0.0f};
-         return d;
-       },
+       BatchNorm(i, c32, c32, c32, nc),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        "Bad nc layout: NC, supported: C"},
       {"batch norm int32 input",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BATCH_NORM, "op");
-         d.batch_norm = {t.i, t.c32, t.c32, t.c32, t.c32, 0.0f};
-         return d;
-       },
+       BatchNorm(i, c32, c32, c32, c32),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeRefusal("i", "int32", kFloatText)},
       {"batch norm bias of float16",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BATCH_NORM, "op");
-         d.batch_norm = {t.x, t.c32, t.c32, t.c32, t.c16, 0.0f};
-         return d;
-       },
+       BatchNorm(x, c32, c32, c32, c16),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeMismatch("x", "c16", "float32", "float16")},
-      {"batch norm null scale",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BATCH_NORM, "op");
-         d.batch_norm = {t.x, t.c32, t.c32, nullptr, t.c32, 0.0f};
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       kNullHandle},
-      {"bias add",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BIAS_ADD, "op");
-         d.bias_add = {t.h, t.c16};
-         return d;
-       },
-       {VTL_OP_BIAS_ADD, VTL_DTYPE_FLOAT16, VTL_LAYOUT_NCHW, {"h", "c16"}}},
+      {"batch norm null scale", BatchNorm(x, c32, c32, nullptr, c32), {}, bad, kNullHandle},
+      {"bias add", BiasAdd(h, c16), {VTL_OP_BIAS_ADD, f16, VTL_LAYOUT_NCHW, {"h", "c16"}}},
       {"bias add of a Scalar input",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BIAS_ADD, "op");
-         d.bias_add = {t.s32, t.c32};
-         return d;
-       },
+       BiasAdd(s32, c32),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        LayoutRefusal("s32", "Scalar", kDataLayoutsText)},
-      {"bias add bias of layout NC",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BIAS_ADD, "op");
-         d.bias_add = {t.x, t.nc};
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       "Bad nc layout: NC, supported: C"},
+      {"bias add bias of layout NC", BiasAdd(x, nc), {}, bad, "Bad nc layout: NC, supported: C"},
       {"bias add mismatch",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_BIAS_ADD, "op");
-         d.bias_add = {t.x, t.c16};
-         return d;
-       },
+       BiasAdd(x, c16),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeMismatch("x", "c16", "float32", "float16")},
       {"cast to any code",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_CAST, "op");
-         d.cast.input = t.x;
-         d.cast.dtype = static_cast<vtl_dtype>(105);
-         return d;
-       },
+       Cast(x, static_cast<vtl_dtype>(105)),
        {VTL_OP_CAST, static_cast<vtl_dtype>(105), VTL_LAYOUT_NCHW, {"x"}}},
       {"cast to 0",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_CAST, "op");
-         d.cast.input = t.x;
-         return d;
-       },
+       Cast(x, VTL_DTYPE_UNDEFINED),
        {},
        VTL_ERROR_INTERNAL,
        "Unspecified operation output data type"},
-      {"cast of uint8",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_CAST, "op");
-         d.cast.input = t.u8;
-         d.cast.dtype = VTL_DTYPE_FLOAT32;
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       DataTypeRefusal("u8", "uint8", kFloatOrInt32Text)},
-      {"clip",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_CLIP, "op");
-         d.clip = {t.s16, 6.0f, 0.0f};
-         return d;
-       },
-       {VTL_OP_CLIP, VTL_DTYPE_FLOAT16, VTL_LAYOUT_SCALAR, {"s16"}}},
-      {"clip of int32",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_CLIP, "op");
-         d.clip = {t.i, 0.0f, 6.0f};
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       DataTypeRefusal("i", "int32", kFloatText)},
-      {"gemm NC and C",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_GEMM, "op");
-         d.gemm.a = t.nc;
-         d.gemm.b = t.c32;
-         return d;
-       },
-       {VTL_OP_GEMM, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NC, {"nc", "c32"}}},
-      {"gemm C and NC",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_GEMM, "op");
-         d.gemm.a = t.c32;
-         d.gemm.b = t.nc;
-         return d;
-       },
-       {VTL_OP_GEMM, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NC, {"c32", "nc"}}},
+      {"cast of uint8", Cast(u8, f32), {}, bad, DataTypeRefusal("u8", "uint8", kFloatOrInt32Text)},
+      {"clip", Clip(s16, 6.0f, 0.0f), {VTL_OP_CLIP, f16, VTL_LAYOUT_SCALAR, {"s16"}}},
+      {"clip of int32", Clip(i, 0.0f, 6.0f), {}, bad, DataTypeRefusal("i", "int32", kFloatText)},
+      {"gemm NC and C", Gemm(nc, c32), {VTL_OP_GEMM, f32, VTL_LAYOUT_NC, {"nc", "c32"}}},
+      {"gemm C and NC", Gemm(c32, nc), {VTL_OP_GEMM, f32, VTL_LAYOUT_NC, {"c32", "nc"}}},
       {"gemm NCHW and NHWC with an addend",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_GEMM, "op");
-         d.gemm.a = t.x;
-         d.gemm.b = t.xh;
-         d.gemm.c = t.c32;
-         return d;
-       },
-       {VTL_OP_GEMM, VTL_DTYPE_FLOAT32, VTL_LAYOUT_NHWC, {"x", "xh", "c32"}}},
+       Gemm(x, xh, c32),
+       {VTL_OP_GEMM, f32, VTL_LAYOUT_NHWC, {"x", "xh", "c32"}}},
       {"gemm addend of float16",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_GEMM, "op");
-         d.gemm.a = t.x;
-         d.gemm.b = t.xh;
-         d.gemm.c = t.c16;
-         return d;
-       },
+       Gemm(x, xh, c16),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeMismatch("x", "c16", "float32", "float16")},
-      {"gemm int32",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_GEMM, "op");
-         d.gemm.a = t.i;
-         d.gemm.b = t.i;
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       DataTypeRefusal("i", "int32", kFloatText)},
-      {"gemm null b",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_GEMM, "op");
-         d.gemm.a = t.x;
-         return d;
-       },
-       {},
-       VTL_ERROR_BAD_PARAMETER,
-       kNullHandle},
+      {"gemm int32", Gemm(i, i), {}, bad, DataTypeRefusal("i", "int32", kFloatText)},
+      {"gemm null b", Gemm(x, nullptr), {}, bad, kNullHandle},
       {"quantize linear",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_QUANTIZE_LINEAR, "op");
-         d.quantize_linear = {t.h, t.s16, t.zp};
-         return d;
-       },
+       QuantizeLinear(h, s16, zp),
        {VTL_OP_QUANTIZE_LINEAR, VTL_DTYPE_UINT8, VTL_LAYOUT_NCHW, {"h", "s16", "zp"}}},
       {"quantize linear int8 zero point",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_QUANTIZE_LINEAR, "op");
-         d.quantize_linear = {t.h, t.s16, t.zp8};
-         return d;
-       },
+       QuantizeLinear(h, s16, zp8),
        {},
-       VTL_ERROR_BAD_PARAMETER,
-       "Bad zp8 data type: int8, supported: uint8"},
+       bad,
+       DataTypeRefusal("zp8", "int8", "uint8")},
       {"quantize linear scale of layout NC",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_QUANTIZE_LINEAR, "op");
-         d.quantize_linear = {t.x, t.nc, t.zp};
-         return d;
-       },
+       QuantizeLinear(x, nc, zp),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        "Bad nc layout: NC, supported: Scalar or C"},
       {"quantize linear scale of another data type",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_QUANTIZE_LINEAR, "op");
-         d.quantize_linear = {t.x, t.s16, t.zp};
-         return d;
-       },
+       QuantizeLinear(x, s16, zp),
        {},
-       VTL_ERROR_BAD_PARAMETER,
+       bad,
        DataTypeMismatch("x", "s16", "float32", "float16")},
       {"taken name after every check",
-       [](NumericConverter& t) {
-         vtl_op_desc d = Desc(VTL_OP_CLIP, "x");
-         d.clip.input = t.x;
-         return d;
-       },
+       taken,
        {},
        VTL_ERROR_INTERNAL,
        NameTaken("x:Clip", "x:Placeholder")},

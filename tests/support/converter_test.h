@@ -2,7 +2,6 @@
 // checks of a refused description.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,11 +21,10 @@ struct Made {
   std::vector<std::string> inputs;
 };
 
-// A description built against the fixture, and either what it makes or how it is refused.
-template <class Fixture>
+// A description and either what it makes or how it is refused.
 struct DescCase {
   const char* what;
-  std::function<vtl_op_desc(Fixture&)> desc;
+  vtl_op_desc desc;
   Made made;
   vtl_status status = VTL_OK;
   std::string message = {};
@@ -137,19 +135,17 @@ class ConverterTest : public GraphTest {
     return op;
   }
   // Each case starts from the fixture's operations: a created operation is removed again.
-  template <class Fixture>
-  void ExpectCases(const std::vector<DescCase<Fixture>>& cases) {
-    for (const DescCase<Fixture>& c : cases) {
+  void ExpectCases(const std::vector<DescCase>& cases) {
+    for (const DescCase& c : cases) {
       SCOPED_TRACE(c.what);
-      const vtl_op_desc desc = c.desc(static_cast<Fixture&>(*this));
       if (c.status != VTL_OK) {
-        EXPECT_TRUE(Refuses(desc, c.status, c.message));
+        EXPECT_TRUE(Refuses(c.desc, c.status, c.message));
         continue;
       }
       std::vector<vtl_op> inputs;
       for (const std::string& name : c.made.inputs) inputs.push_back(Handle(name));
-      if (ExpectCreated(desc, c.made.type, c.made.dtype, c.made.layout, inputs))
-        G().RemoveOperation(G().FindNode(desc.op_name));
+      if (ExpectCreated(c.desc, c.made.type, c.made.dtype, c.made.layout, inputs))
+        G().RemoveOperation(G().FindNode(c.desc.op_name));
     }
   }
   // The operation of that name.
