@@ -329,14 +329,14 @@ struct ParamsCode<QModelParams> {
 
 // Whether operations of the type may leave output layouts unset (0), as their record declares.
 template <class P>
-inline constexpr bool kOutputLayoutMayBeUnset = requires {
+inline constexpr bool kMayLeaveLayoutUnset = requires {
   requires P::kOutputLayoutMayBeUnset;
 };
 constexpr bool OutputLayoutMayBeUnset(int32_t code) {
   switch (code) {
 #define VTL_OP(E, code, name, Stem, family) \
   case code:                                \
-    return kOutputLayoutMayBeUnset<Stem##Params>;
+    return kMayLeaveLayoutUnset<Stem##Params>;
 #include "ops/op_catalogue.def"
   }
   return false;
