@@ -142,8 +142,6 @@ TEST_F(LoadGraphTest, FileDispatchRefusals) {
 
 TEST_F(LoadGraphTest, ProtobufFormatsAreNotImplementedYet) {
   const std::pair<const char*, const char*> files[] = {
-      {"m.pb", "Not implemented: tf-buffer"},
-      {"m.pbtxt", "Not implemented: tf-text"},
       {"m.onnx", "Not implemented: onnx-buffer"},
       {"m.onnxtxt", "Not implemented: onnx-text"},
   };
@@ -151,7 +149,7 @@ TEST_F(LoadGraphTest, ProtobufFormatsAreNotImplementedYet) {
     EXPECT_TRUE(
         Fails(LoadFile(dir_.Write(name, std::string("x"))), VTL_ERROR_NOT_IMPLEMENTED, message));
   const char text[] = {'a', 'b'};  // no terminator
-  for (int32_t format : {400, 410, 420, 430})
+  for (int32_t format : {420, 430})
     EXPECT_EQ(LoadBuffer(text, sizeof text, format), VTL_ERROR_NOT_IMPLEMENTED) << format;
 }
 

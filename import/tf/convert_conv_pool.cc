@@ -1,0 +1,15 @@
+// Convolution and pooling converters of a GraphDef.
+#include "api/exception.h"
+#include "import/tf/tf_importer.h"
+
+namespace VTL {
+
+int32_t TfGraphImporter::ConvertConvOp(vtl_op_type) {
+  throw Exception(VTL_ERROR_NOT_IMPLEMENTED) << "Not implemented: " << Node().op();
+}
+
+int32_t TfGraphImporter::ConvertPoolOp(vtl_op_type) {
+  throw Exception(VTL_ERROR_NOT_IMPLEMENTED) << "Not implemented: " << Node().op();
+}
+
+}  // namespace VTL

@@ -1,0 +1,11 @@
+// Reduction converters of a GraphDef.
+#include "api/exception.h"
+#include "import/tf/tf_importer.h"
+
+namespace VTL {
+
+int32_t TfGraphImporter::ConvertReduceOp(vtl_op_type) {
+  throw Exception(VTL_ERROR_NOT_IMPLEMENTED) << "Not implemented: " << Node().op();
+}
+
+}  // namespace VTL
