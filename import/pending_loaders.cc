@@ -1,4 +1,4 @@
-// The protobuf importers' loaders until their importers arrive: each refuses its format.
+// The GraphDef loaders until their importer arrives: each refuses its format.
 #include "api/exception.h"
 #include "graph/graph.h"
 #include "import/graph_loaders.h"
@@ -19,23 +19,11 @@ std::unique_ptr<Graph> LoadTfFile(const wchar_t*) {
 std::unique_ptr<Graph> LoadTfTextFile(const wchar_t*) {
   RefuseFormat<VTL_GRAPH_FORMAT_TF_TEXT>();
 }
-std::unique_ptr<Graph> LoadOnnxFile(const wchar_t*) {
-  RefuseFormat<VTL_GRAPH_FORMAT_ONNX_BUFFER>();
-}
-std::unique_ptr<Graph> LoadOnnxTextFile(const wchar_t*) {
-  RefuseFormat<VTL_GRAPH_FORMAT_ONNX_TEXT>();
-}
 std::unique_ptr<Graph> LoadTfBuffer(const void*, size_t) {
   RefuseFormat<VTL_GRAPH_FORMAT_TF_BUFFER>();
 }
 std::unique_ptr<Graph> LoadTfTextBuffer(const std::string&) {
   RefuseFormat<VTL_GRAPH_FORMAT_TF_TEXT>();
-}
-std::unique_ptr<Graph> LoadOnnxBuffer(const void*, size_t) {
-  RefuseFormat<VTL_GRAPH_FORMAT_ONNX_BUFFER>();
-}
-std::unique_ptr<Graph> LoadOnnxTextBuffer(const std::string&) {
-  RefuseFormat<VTL_GRAPH_FORMAT_ONNX_TEXT>();
 }
 
 }  // namespace VTL

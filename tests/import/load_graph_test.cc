@@ -144,14 +144,12 @@ TEST_F(LoadGraphTest, ProtobufFormatsAreNotImplementedYet) {
   const std::pair<const char*, const char*> files[] = {
       {"m.pb", "Not implemented: tf-buffer"},
       {"m.pbtxt", "Not implemented: tf-text"},
-      {"m.onnx", "Not implemented: onnx-buffer"},
-      {"m.onnxtxt", "Not implemented: onnx-text"},
   };
   for (const auto& [name, message] : files)
     EXPECT_TRUE(
         Fails(LoadFile(dir_.Write(name, std::string("x"))), VTL_ERROR_NOT_IMPLEMENTED, message));
   const char text[] = {'a', 'b'};  // no terminator
-  for (int32_t format : {400, 410, 420, 430})
+  for (int32_t format : {400, 410})
     EXPECT_EQ(LoadBuffer(text, sizeof text, format), VTL_ERROR_NOT_IMPLEMENTED) << format;
 }
 
