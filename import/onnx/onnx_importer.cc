@@ -79,6 +79,12 @@ void OnnxGraphImporter::ReadModelInfo(const onnx::ModelProto& model) {
   if (IsLogEnabled(LOG_INFO)) LogModelInfo();
 }
 
+int64_t OnnxGraphImporter::DefaultOpsetVersion() const {
+  for (const Opset& opset : header.opsets)
+    if (opset.domain.empty() || opset.domain == "ai.onnx") return opset.version;
+  throw Exception(VTL_ERROR_BAD_MODEL) << "Model has no opset import for the default domain";
+}
+
 void OnnxGraphImporter::LogModelInfo() const {
   LogMessage message(LOG_INFO);
   message << "Model info: \n domain: " << header.domain << "\n"

@@ -72,6 +72,10 @@ class OnnxGraphImporter {
 
   OnnxGraphImporter(const onnx::ModelProto& model, Graph& graph);
 
+  // The opset version of the default domain ("" or "ai.onnx"), the first such entry;
+  // -100 "Model has no opset import for the default domain" without one.
+  int64_t DefaultOpsetVersion() const;
+
   // Driver.
   void ReadModelInfo(const onnx::ModelProto& model);
   void LogModelInfo() const;
