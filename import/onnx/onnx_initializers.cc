@@ -1,0 +1,237 @@
+// Initializers as constants, tensor reading, the data type map and the constant builders.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "api/exception.h"
+#include "import/common/constants.h"
+#include "import/common/narrow.h"
+#include "import/common/values.h"
+#include "import/onnx/onnx_importer.h"
+#include "ops/layout.h"
+
+namespace VTL {
+namespace {
+
+template <class T>
+void AppendBytes(std::vector<uint8_t>& bytes, T value) {
+  uint8_t raw[sizeof(T)];
+  std::memcpy(raw, &value, sizeof(T));
+  bytes.insert(bytes.end(), raw, raw + sizeof(T));
+}
+
+// Each value narrowed to T and appended in T's little-endian bytes.
+template <class T, class Range>
+void AppendNarrowed(std::vector<uint8_t>& bytes, const Range& values) {
+  bytes.reserve(bytes.size() + values.size() * sizeof(T));
+  for (const auto& value : values) AppendBytes(bytes, NarrowCast<T>(value));
+}
+
+void ReadTypedField(const onnx::TensorProto& tensor, bool allow_empty,
+                    std::vector<uint8_t>& bytes) {
+  const std::string& name = tensor.name();
+  switch (tensor.data_type()) {
+    case onnx::TensorProto::FLOAT:
+      CheckTensorNotEmpty(allow_empty, tensor.float_data().empty(), name);
+      bytes.resize(tensor.float_data_size() * sizeof(float));
+      if (!bytes.empty()) std::memcpy(bytes.data(), tensor.float_data().data(), bytes.size());
+      break;
+    case onnx::TensorProto::UINT8:
+      CheckTensorNotEmpty(allow_empty, tensor.int32_data().empty(), name);
+      AppendNarrowed<uint8_t>(bytes, tensor.int32_data());
+      break;
+    case onnx::TensorProto::INT32:
+      CheckTensorNotEmpty(allow_empty, tensor.int32_data().empty(), name);
+      AppendNarrowed<int32_t>(bytes, tensor.int32_data());
+      break;
+    case onnx::TensorProto::INT64:
+      CheckTensorNotEmpty(allow_empty, tensor.int64_data().empty(), name);
+      AppendNarrowed<int32_t>(bytes, tensor.int64_data());
+      break;
+    case onnx::TensorProto::FLOAT16:
+      CheckTensorNotEmpty(allow_empty, tensor.int32_data().empty(), name);
+      AppendNarrowed<uint16_t>(bytes, tensor.int32_data());
+      break;
+    default:
+      throw Exception(VTL_ERROR_UNSUPPORTED_DATA)
+          << "Unsupported data type: " << tensor.data_type();
+  }
+}
+
+// INT64 raw data: whole groups of eight bytes, each value narrowed to int32.
+void ReadRawInt64(const std::string& raw, std::vector<uint8_t>& bytes) {
+  const size_t count = raw.size() / sizeof(int64_t);
+  bytes.reserve(count * sizeof(int32_t));
+  for (size_t i = 0; i < count; ++i) {
+    int64_t value;
+    std::memcpy(&value, raw.data() + i * sizeof(int64_t), sizeof(int64_t));
+    AppendBytes(bytes, NarrowCast<int32_t>(value));
+  }
+}
+
+}  // namespace
+
+vtl_dtype FromOnnxDataType(int32_t code) {
+  switch (code) {
+    case onnx::TensorProto::FLOAT:
+      return VTL_DTYPE_FLOAT32;
+    case onnx::TensorProto::UINT8:
+      return VTL_DTYPE_UINT8;
+    case onnx::TensorProto::INT8:
+      return VTL_DTYPE_INT8;
+    case onnx::TensorProto::UINT16:
+      return VTL_DTYPE_UINT16;
+    case onnx::TensorProto::INT16:
+      return VTL_DTYPE_INT16;
+    case onnx::TensorProto::INT32:
+      return VTL_DTYPE_INT32;
+    case onnx::TensorProto::FLOAT16:
+      return VTL_DTYPE_FLOAT16;
+    case onnx::TensorProto::UINT32:
+      return VTL_DTYPE_UINT32;
+    default:
+      throw Exception(VTL_ERROR_INTERNAL) << "Unsupported ONNX data type: " << code;
+  }
+}
+
+float ReadScalarAsFloat(const void* data, vtl_dtype dtype) {
+  switch (dtype) {
+    case VTL_DTYPE_FLOAT32: {
+      float value;
+      std::memcpy(&value, data, sizeof(value));
+      return value;
+    }
+    case VTL_DTYPE_FLOAT16: {
+      uint16_t half;
+      std::memcpy(&half, data, sizeof(half));
+      return std::bit_cast<float>(HalfToFloat(half));
+    }
+    default:
+      throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "Unsupported data type: " << dtype;
+  }
+}
+
+void CheckTensorNotEmpty(bool allow_empty, bool field_is_empty, const std::string& name) {
+  if (field_is_empty && !allow_empty)
+    throw Exception(VTL_ERROR_BAD_MODEL) << "Tensor " << name << " is empty";
+}
+
+std::map<GraphNode*, bool> OnnxGraphImporter::AddInitializerInputs(bool allow_empty) {
+  // The node's initializer inputs, taken in the model's initializer order.
+  std::vector<std::pair<int, const onnx::TensorProto*>> found;
+  for (const std::string& name : GetNode().input()) {
+    auto it = initializers_.find(name);
+    if (it != initializers_.end()) found.push_back({it->second.second, it->second.first});
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  std::map<GraphNode*, bool> result;
+  for (const auto& [position, tensor] : found) {
+    const auto [node, has_data] = GetOrAddInitializer(tensor->name(), *tensor, allow_empty);
+    result.try_emplace(node, has_data);
+  }
+  return result;
+}
+
+bool OnnxGraphImporter::HasData(const onnx::TensorProto& tensor) {
+  if (!tensor.raw_data().empty())
+    return tensor.data_type() != onnx::TensorProto::INT64 ||
+           tensor.raw_data().size() >= sizeof(int64_t);
+  switch (tensor.data_type()) {
+    case onnx::TensorProto::FLOAT:
+      return !tensor.float_data().empty();
+    case onnx::TensorProto::INT64:
+      return !tensor.int64_data().empty();
+    default:
+      return !tensor.int32_data().empty();
+  }
+}
+
+std::pair<GraphNode*, bool> OnnxGraphImporter::GetOrAddInitializer(const std::string& name,
+                                                                   const onnx::TensorProto& tensor,
+                                                                   bool allow_empty) {
+  if (graph->HasOperation(name)) return {graph->FindNode(name), HasData(tensor)};
+  OnnxTensorData read = ReadInitializer(tensor, allow_empty);
+  const vtl_tensor_info& info = read.info;
+  const std::vector<uint32_t> dims(info.shape, info.shape + GetLayoutNumDims(info.layout));
+  GraphNode* node =
+      AddConstNode(*graph, name, info.dtype, info.layout, dims, read.data.data(), read.data.size());
+  forwarding[node] = node;
+  initializer_consts_.insert(node);
+  return {node, !read.data.empty()};
+}
+
+OnnxTensorData OnnxGraphImporter::ReadInitializer(const onnx::TensorProto& tensor,
+                                                  bool allow_empty) const {
+  if (tensor.data_location() == onnx::TensorProto::EXTERNAL)
+    throw Exception(VTL_ERROR_UNSUPPORTED_DATA)
+        << "Tensor " << tensor.name() << " has unsupported external data";
+  OnnxTensorData result;
+  result.info.layout = GetInitializerLayout(tensor);
+  const bool is_int64 = tensor.data_type() == onnx::TensorProto::INT64;
+  if (!tensor.raw_data().empty()) {
+    if (is_int64)
+      ReadRawInt64(tensor.raw_data(), result.data);
+    else
+      result.data.assign(tensor.raw_data().begin(), tensor.raw_data().end());
+  } else {
+    ReadTypedField(tensor, allow_empty, result.data);
+  }
+  result.info.dtype = is_int64 ? VTL_DTYPE_INT32 : FromOnnxDataType(tensor.data_type());
+  for (int i = 0; i < tensor.dims_size(); ++i)
+    result.info.shape[i] = NarrowCast<uint32_t>(tensor.dims(i));
+  return result;
+}
+
+vtl_layout OnnxGraphImporter::GetInitializerLayout(const onnx::TensorProto& tensor) const {
+  switch (tensor.dims_size()) {
+    case 0:
+      return VTL_LAYOUT_SCALAR;
+    case 1:
+      return tensor.dims(0) < 2 ? VTL_LAYOUT_SCALAR : VTL_LAYOUT_C;
+    case 2:
+      return VTL_LAYOUT_NC;
+    case 3:
+      return VTL_LAYOUT_CHW;
+    case 4: {
+      const std::string& op = GetNode().op_type();
+      return op == "Conv" || op == "ConvTranspose" ? VTL_LAYOUT_OIHW : VTL_LAYOUT_NCHW;
+    }
+    default:
+      throw Exception(VTL_ERROR_UNSUPPORTED_DATA)
+          << "Tensor has unsupported number of dims: " << tensor.dims_size();
+  }
+}
+
+GraphNode* OnnxGraphImporter::AddConstOperation(const std::string& name, vtl_dtype dtype,
+                                                vtl_layout layout, std::vector<uint32_t> shape,
+                                                std::vector<uint8_t> values) {
+  GraphNode* node = AddConstNode(*graph, name, dtype, layout, shape, values.data(), values.size());
+  forwarding[node] = node;
+  return node;
+}
+
+GraphNode* OnnxGraphImporter::AddConstOperation(const std::string& name, vtl_dtype dtype,
+                                                vtl_layout layout, std::vector<uint32_t> shape,
+                                                std::vector<float> values) {
+  std::vector<uint8_t> bytes(values.size() * sizeof(float));
+  if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  return AddConstOperation(name, dtype, layout, std::move(shape), std::move(bytes));
+}
+
+GraphNode* OnnxGraphImporter::AddConstOperation(const std::string& name, vtl_dtype dtype,
+                                                vtl_layout layout, std::vector<uint32_t> shape,
+                                                std::vector<int32_t> values) {
+  std::vector<uint8_t> bytes(values.size() * sizeof(int32_t));
+  if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  return AddConstOperation(name, dtype, layout, std::move(shape), std::move(bytes));
+}
+
+GraphNode* OnnxGraphImporter::AddInt32VectorConst(const std::string& name,
+                                                  const std::vector<int32_t>& values) {
+  std::vector<uint8_t> bytes = ConvertValues(values, VTL_DTYPE_INT32);
+  const uint32_t count = NarrowCast<uint32_t>(values.size());
+  return AddConstOperation(name, VTL_DTYPE_INT32, VTL_LAYOUT_C, {count}, std::move(bytes));
+}
+
+}  // namespace VTL
