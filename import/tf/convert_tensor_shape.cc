@@ -47,7 +47,8 @@ int32_t TfGraphImporter::ConvertPlaceholder() {
     shape = &given->shape();
   } else {
     const auto& shapes = GetAttribute("_output_shapes").list().shape();
-    if (shapes.empty()) throw Exception(VTL_ERROR_INTERNAL) << "Attribute not found: _output_shapes";
+    if (shapes.empty())
+      throw Exception(VTL_ERROR_INTERNAL) << "Attribute not found: _output_shapes";
     shape = &shapes[0];
   }
   const std::vector<uint32_t> dims = FromTfShape(*shape);
