@@ -74,6 +74,12 @@ inline std::vector<std::string> OperationNames(vtl_graph graph) {
   return names;
 }
 
+// The node without that attribute, so that a setter gives it anew rather than adding to it.
+inline TfNode Without(TfNode node, const std::string& name) {
+  node.def().mutable_attr()->erase(name);
+  return node;
+}
+
 // The named operation described back through the export.
 inline vtl_op_desc Described(vtl_graph graph, const std::string& name) {
   vtl_op_desc desc{};
