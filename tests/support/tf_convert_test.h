@@ -56,10 +56,10 @@ inline const VTL::AbstractOp& OpNamed(vtl_graph graph, const std::string& name) 
   return *VTL::FromHandle(op);
 }
 
-// The record of the named operation as P.
+// The record of the named operation as P or one of its bases; std::bad_cast for another.
 template <class P>
 const P& RecordOf(vtl_graph graph, const std::string& name) {
-  return VTL::GetParamsAs<P>(OpNamed(graph, name));
+  return dynamic_cast<const P&>(OpNamed(graph, name).GetParams());
 }
 
 // The name of the operation that owns a record's input tensor ("" for none).
