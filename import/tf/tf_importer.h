@@ -158,7 +158,8 @@ size_t CopyAxes(const std::vector<int32_t>& values, int32_t (&axes)[N]) {
   return values.size();
 }
 
-// A description with its per-type part zeroed.
+// A description with its per-type part zeroed. It points at the name, which must outlive it.
 vtl_op_desc MakeDesc(vtl_op_type type, const std::string& name);
+vtl_op_desc MakeDesc(vtl_op_type type, std::string&& name) = delete;
 
 }  // namespace VTL

@@ -4,6 +4,7 @@
 
 #include "api/exception.h"
 #include "api/handles.h"
+#include "api/std_errors.h"
 #include "graph/op_desc.h"
 #include "import/common/constants.h"
 #include "import/common/narrow.h"
@@ -41,14 +42,14 @@ std::vector<GraphNode*> TfGraphImporter::GetInputs(size_t expected) {
     if (colon != std::string::npos && !graph->HasOperation(reference)) {
       // Through the forwarding map, so that a reference to output 0 of a redirected node sees
       // the node it was redirected to.
-      GraphNode* producer = forwarding.at(graph->FindNode(reference.substr(0, colon)));
-      const int port = std::stoi(reference.substr(colon + 1));
+      GraphNode* producer = UnorderedMapAt(forwarding, graph->FindNode(reference.substr(0, colon)));
+      const int port = Stoi(reference.substr(colon + 1));
       vtl_op_desc desc = MakeDesc(VTL_OP_PORT, reference);
       desc.port.input = ToHandle(producer->op.get());
       desc.port.port = static_cast<uint32_t>(port);
       AddOperation(desc);
     }
-    inputs.push_back(forwarding.at(graph->FindNode(reference)));
+    inputs.push_back(UnorderedMapAt(forwarding, graph->FindNode(reference)));
   }
   return inputs;
 }
