@@ -3,8 +3,10 @@
 // chains of small nodes, of 10k and 100k nodes.
 #include <benchmark/benchmark.h>
 #include <google/protobuf/text_format.h>
+#include <malloc.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,20 +104,25 @@ void SetBytes(benchmark::State& state, const std::string& bytes) {
                           static_cast<int64_t>(bytes.size()));
 }
 
-// The floor of the binary load: the bare parse and one copy of every constant's bytes.
+// The floor of the binary load: the bare parse and one copy of every constant's bytes into
+// memory of its own, as the graph keeps them. Freeing both is not timed, as the graph's release
+// is not timed in the load.
 void BM_BinaryParseAndCopy(benchmark::State& state) {
   const std::string bytes = ConvStack(state.range(0) * kMegabyte).SerializeAsString();
   for (auto _ : state) {
-    GraphDef graph;
-    graph.ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
-    std::vector<std::vector<uint8_t>> copies;
-    for (const NodeDef& node : graph.node()) {
+    auto graph = std::make_unique<GraphDef>();
+    graph->ParseFromArray(bytes.data(), static_cast<int>(bytes.size()));
+    std::vector<std::string> copies;
+    copies.reserve(static_cast<size_t>(graph->node_size()));
+    for (const NodeDef& node : graph->node()) {
       auto value = node.attr().find("value");
-      if (value == node.attr().end()) continue;
-      const std::string& content = value->second.tensor().tensor_content();
-      copies.emplace_back(content.begin(), content.end());
+      if (value != node.attr().end()) copies.push_back(value->second.tensor().tensor_content());
     }
     benchmark::DoNotOptimize(copies.data());
+    state.PauseTiming();
+    graph.reset();
+    copies.clear();
+    state.ResumeTiming();
   }
   SetBytes(state, bytes);
 }
@@ -201,4 +208,14 @@ BENCHMARK(BM_PerNode<ReluChain>)->Arg(10000)->Arg(100000)->Unit(benchmark::kMill
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Freed memory stays with the process, so that every run meets warm pages and the figures
+  // compare parsing and copying, not the kernel's page faults.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, -1);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,7 +9,10 @@
 namespace VTL {
 
 TfGraphImporter::TfGraphImporter(const tensorflow::GraphDef& graph_def, Graph& graph)
-    : graph_def(&graph_def), graph(&graph), remaining(graph_def.node_size()) {}
+    : graph_def(&graph_def), graph(&graph), remaining(graph_def.node_size()) {
+  // About one entry per node; growing the map step by step costs a rehash each time.
+  forwarding.reserve(static_cast<size_t>(graph_def.node_size()));
+}
 
 std::unique_ptr<Graph> ImportTfGraph(const tensorflow::GraphDef& graph_def) {
   if (graph_def.node_size() == 0) throw Exception(VTL_ERROR_BAD_MODEL) << "The graph has no nodes";
