@@ -1,5 +1,5 @@
 // Elementwise and activation converters of a GraphDef: the one- and two-input families.
-#include "api/handles.h"
+#include "base/handles.h"
 #include "import/tf/tf_importer.h"
 
 namespace VTL {

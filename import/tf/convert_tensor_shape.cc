@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "import/tf/convert_common.h"
 #include "import/tf/tf_importer.h"
 #include "ops/layout.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 namespace VTL {
 namespace {

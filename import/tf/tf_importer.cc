@@ -1,9 +1,9 @@
 // The GraphDef import: the node loop and the dispatch of one node to its converter.
 #include "import/tf/tf_importer.h"
 
-#include "api/exception.h"
-#include "api/handles.h"
-#include "graph/op_type_registry.h"
+#include "base/exception.h"
+#include "base/handles.h"
+#include "ops/op_type_registry.h"
 #include "import/common/node_loop.h"
 
 namespace VTL {
