@@ -3,8 +3,8 @@
 
 #include "base/exception.h"
 #include "base/handles.h"
-#include "ops/op_type_registry.h"
 #include "import/common/node_loop.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 
