@@ -163,7 +163,10 @@ onnx::AttributeProto& Attr(onnx::NodeProto& node, const std::string& name,
 onnx::AttributeProto& AttrOfType(onnx::NodeProto& node, const std::string& name, int32_t type) {
   onnx::AttributeProto& a = *node.add_attribute();
   a.set_name(name);
-  a.set_type(static_cast<onnx::AttributeProto::AttributeType>(type));
+  if (onnx::AttributeProto::AttributeType_IsValid(type))
+    a.set_type(static_cast<onnx::AttributeProto::AttributeType>(type));
+  else  // written as the wire holds it; the schema cannot store it
+    a.mutable_unknown_fields()->AddVarint(onnx::AttributeProto::kTypeFieldNumber, type);
   return a;
 }
 
@@ -183,7 +186,7 @@ OnnxImportTest::~OnnxImportTest() {
 }
 
 void OnnxImportTest::Release() {
-  vtlReleaseGraph(graph_);
+  if (graph_) vtlReleaseGraph(graph_);
   graph_ = nullptr;
 }
 

@@ -69,7 +69,8 @@ onnx::AttributeProto& Attr(onnx::NodeProto& node, const std::string& name,
                            const std::vector<std::string>& values);
 onnx::AttributeProto& Attr(onnx::NodeProto& node, const std::string& name,
                            const onnx::TensorProto& value);
-// An attribute of any type code, without a value.
+// An attribute of any type code, without a value; a code the schema does not know only reaches
+// the binary form.
 onnx::AttributeProto& AttrOfType(onnx::NodeProto& node, const std::string& name, int32_t type);
 
 // Loads a model through vtlLoadGraphFromBuffer as binary (420) or printed text (430).
