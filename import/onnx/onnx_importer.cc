@@ -1,11 +1,11 @@
 // The import driver: the model header, the graph inputs' layout and the node loop.
 #include "import/onnx/onnx_importer.h"
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "diagnostics/log.h"
-#include "graph/op_type_registry.h"
 #include "import/common/narrow.h"
 #include "import/common/node_loop.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "vtl/vtl.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "graph/op_desc.h"
 #include "import/tf/tf_importer.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "graph/op_desc.h"
 #include "import/tf/convert_common.h"
 #include "import/tf/tf_importer.h"

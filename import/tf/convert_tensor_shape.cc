@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "import/tf/convert_common.h"
 #include "import/tf/tf_importer.h"
 #include "ops/layout.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 namespace VTL {
 namespace {
@@ -34,8 +34,10 @@ size_t ReadTensorCount(const TfGraphImporter& importer) {
   return static_cast<size_t>(count);
 }
 
-void CheckSliceList(const std::vector<int32_t>& values, const char* name, size_t needed) {
-  if (values.size() < needed)
+// A list of bound values outside [least, most] entries: -110 "Bad <name> parameter: <count>".
+void CheckSliceList(const std::vector<int32_t>& values, const char* name, size_t least,
+                    size_t most = std::numeric_limits<size_t>::max()) {
+  if (values.size() < least || values.size() > most)
     throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad " << name << " parameter: " << values.size();
 }
 
@@ -132,6 +134,7 @@ int32_t TfGraphImporter::ConvertPack() {
 
 int32_t TfGraphImporter::ConvertFill() {
   const std::vector<GraphNode*> inputs = GetInputs(2);
+  // The value must be a constant, though its data is not needed.
   GetConstParams(*inputs[1]);
   // The output takes the layout of the rank that the shape constant gives.
   const vtl_layout layout = LayoutFromShape(GetConstInt32Data(*inputs[0]), VTL_LAYOUT_NHWC);
@@ -163,8 +166,7 @@ int32_t TfGraphImporter::ConvertStridedSlice() {
   const std::vector<int32_t> strides = GetConstInt32Data(*inputs[3]);
   for (const std::vector<int32_t>* bound : {&begin, &end, &strides})
     CheckInputDataNotEmpty(bound->size());
-  if (begin.size() > kMaxSliceEntries)
-    throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad begin parameter: " << begin.size();
+  CheckSliceList(begin, "begin", 0, kMaxSliceEntries);
   CheckSliceList(end, "end", begin.size());
   CheckSliceList(strides, "strides", begin.size());
   const int32_t begin_mask = GetInt32Attribute("begin_mask");

@@ -1,14 +1,14 @@
 // Constants and variables of a GraphDef, and the constants converters add of their own.
 #include <cstring>
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 #include "diagnostics/log.h"
 #include "import/common/constants.h"
 #include "import/common/narrow.h"
 #include "import/common/values.h"
 #include "import/tf/tf_importer.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 namespace VTL {
 namespace {

@@ -1,10 +1,10 @@
 // The GraphDef import: the node loop and the dispatch of one node to its converter.
 #include "import/tf/tf_importer.h"
 
-#include "api/exception.h"
-#include "api/handles.h"
-#include "graph/op_type_registry.h"
+#include "base/exception.h"
+#include "base/handles.h"
 #include "import/common/node_loop.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "api/exception.h"
-#include "api/handles.h"
-#include "api/std_errors.h"
+#include "base/exception.h"
+#include "base/handles.h"
+#include "base/std_errors.h"
 #include "graph/op_desc.h"
 #include "import/common/constants.h"
 #include "import/common/narrow.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "ops/params.h"
 #include "tests/support/log_capture.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "api/handles.h"
-#include "api/text_conversion.h"
+#include "base/handles.h"
+#include "base/text_conversion.h"
 #include "graph/graph.h"
 #include "import/tf/tf_importer.h"
 #include "ops/params.h"

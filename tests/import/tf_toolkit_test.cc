@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "graph/op_desc.h"
 #include "import/tf/tf_importer.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 
 namespace vtl_test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "ops/abstract_op.h"
 #include "tests/support/tf_builder.h"
