@@ -1,5 +1,5 @@
 // Constant, cast, clip, activation and TopK converters.
-#include "api/exception.h"
+#include "base/exception.h"
 #include "import/onnx/onnx_importer.h"
 
 namespace VTL {

@@ -1,5 +1,5 @@
 // Matrix, normalisation and quantisation converters.
-#include "api/exception.h"
+#include "base/exception.h"
 #include "import/onnx/onnx_importer.h"
 
 namespace VTL {

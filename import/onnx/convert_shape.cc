@@ -1,5 +1,5 @@
 // Shape and layout converters.
-#include "api/exception.h"
+#include "base/exception.h"
 #include "import/onnx/onnx_importer.h"
 
 namespace VTL {
