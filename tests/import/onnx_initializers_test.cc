@@ -9,7 +9,6 @@
 #include "base/data_types.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/params.h"
-#include "ops/tensor_desc.h"
 #include "tests/support/onnx_builder.h"
 #include "tests/support/status.h"
 #include "tests/support/throws.h"
