@@ -39,13 +39,6 @@ std::vector<LoadedConst> LoadConst(const TfGraph& g, const std::string& name) {
   return results;
 }
 
-template <class T>
-std::vector<uint8_t> BytesOf(const std::vector<T>& values) {
-  std::vector<uint8_t> bytes(values.size() * sizeof(T));
-  if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
-  return bytes;
-}
-
 TensorProto Typed(DataType dtype, const std::vector<int64_t>& dims) {
   return ContentTensor(dtype, dims, "");
 }

@@ -1,7 +1,10 @@
 // The GraphDef import driver: loaders, the node loop, the operation table and custom types.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -98,15 +101,20 @@ TEST(TfImportTest, LoaderRefusals) {
                     "Error reading text protobuf:\n" + text));
 }
 
-TEST(TfImportTest, AnUnreadableFileIsNotOpened) {
-  if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind root";
+// A socket exists and is no directory, but no stream opens it.
+TEST(TfImportTest, AFileThatDoesNotOpenIsRefused) {
   TempDir dir;
-  for (const char* name : {"locked.pb", "locked.pbtxt"}) {
-    const auto path = dir.Write(name, SmallGraph().Binary());
-    std::filesystem::permissions(path, std::filesystem::perms::none);
+  for (const char* name : {"socket.pb", "socket.pbtxt"}) {
+    const std::filesystem::path path = dir.path() / name;
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     vtl_graph graph = nullptr;
     EXPECT_TRUE(Fails(LoadFile(path, &graph), VTL_ERROR_FILE_NOT_FOUND,
                       "Unable to open file: " + path.string()));
+    close(fd);
   }
 }
 

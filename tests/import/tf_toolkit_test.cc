@@ -44,13 +44,6 @@ class TfToolkitTest : public testing::Test {
   std::unique_ptr<TfGraphImporter> importer_;
 };
 
-template <class T>
-std::vector<uint8_t> BytesOf(const std::vector<T>& values) {
-  std::vector<uint8_t> bytes(values.size() * sizeof(T));
-  if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
-  return bytes;
-}
-
 // A reference to an output of a redirected node sees the node it was redirected to.
 TEST_F(TfToolkitTest, OutputReferencesResolveThroughForwarding) {
   g_.Node("k", "Const");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ tensorflow::TensorProto ContentTensor(tensorflow::DataType dtype, const std::vec
 // The bytes of a few values as stored.
 std::string FloatBytes(const std::vector<float>& values);
 std::string Int32Bytes(const std::vector<int32_t>& values);
+template <class T>
+std::vector<uint8_t> BytesOf(const std::vector<T>& values) {
+  std::vector<uint8_t> bytes(values.size() * sizeof(T));
+  if (!bytes.empty()) std::memcpy(bytes.data(), values.data(), bytes.size());
+  return bytes;
+}
 
 class TfGraph {
  public:
