@@ -1,4 +1,5 @@
 // Constant, Cast, Clip, Selu and TopK.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -15,16 +16,17 @@ std::vector<uint32_t> ListShape(size_t count) {
   return {NarrowCast<uint32_t>(count)};
 }
 
-// The initializer that the named input refers to, read as for a Const: its first value is read
-// directly, so data shorter than its dims need is refused.
+// The initializer that the named input refers to, read as for a Const. Its first value is read
+// directly, so data shorter than its dims need, or than one element, is refused.
 OnnxTensorData ReadInputInitializer(const OnnxGraphImporter& importer, const std::string& name) {
   OnnxTensorData tensor = importer.ReadInitializer(importer.FindInitializer(name), false);
   const vtl_tensor_info& info = tensor.info;
-  const TensorDesc needed(info.dtype, info.layout,
-                          {info.shape, info.shape + GetLayoutNumDims(info.layout)});
-  if (tensor.data.size() < needed.byte_size)
+  const TensorDesc desc(info.dtype, info.layout,
+                        {info.shape, info.shape + GetLayoutNumDims(info.layout)});
+  const uint64_t needed = std::max(desc.byte_size, GetElementSize(info.dtype));
+  if (tensor.data.size() < needed)
     throw Exception(VTL_ERROR_BAD_MODEL) << "Tensor " << name << " has " << tensor.data.size()
-                                         << " bytes of data, expected " << needed.byte_size;
+                                         << " bytes of data, expected " << needed;
   return tensor;
 }
 

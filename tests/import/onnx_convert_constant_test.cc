@@ -260,6 +260,19 @@ TEST_F(OnnxConstant, Refusals) {
          OneNode(m, "Clip", [](auto&) {}, {"x", "lo", "hi"});
        },
        VTL_ERROR_BAD_MODEL, "Error parsing y:Clip: Tensor lo has 1 bytes of data, expected 4"},
+      {"Clip bound of no elements and one byte",
+       [](OnnxBuilder& m) {
+         m.Floats("lo", {}, {0.0f});
+         m.Raw("hi", onnx::TensorProto::FLOAT, {0, 3}, "\x01");
+         OneNode(m, "Clip", [](auto&) {}, {"x", "lo", "hi"});
+       },
+       VTL_ERROR_BAD_MODEL, "Error parsing y:Clip: Tensor hi has 1 bytes of data, expected 4"},
+      {"Clip bound left out",
+       [](OnnxBuilder& m) {
+         m.Floats("hi", {}, {6.0f});
+         OneNode(m, "Clip", [](auto&) {}, {"x", "", "hi"});
+       },
+       VTL_ERROR_BAD_MODEL, "Error parsing y:Clip: Initializer not found :"},
       {"Clip bound without data",
        [](OnnxBuilder& m) {
          m.Floats("lo", {}, {});

@@ -277,6 +277,14 @@ TEST_F(OnnxConvPool, Refusals) {
          Attr(n, "ceil_mode", int64_t{-1});
        },
        VTL_ERROR_INTERNAL, "Error parsing y:MaxPool: Could not apply narrow cast for -1"},
+      {"pool of an input without two spatial axes",
+       [](OnnxBuilder& m) {
+         m.Input("x", onnx::TensorProto::FLOAT, {3});
+         auto& n = m.Node("MaxPool", {"x"}, {"y"});
+         Attr(n, "strides", std::vector<int64_t>{1, 1});
+         Attr(n, "kernel_shape", std::vector<int64_t>{3, 3});
+       },
+       VTL_ERROR_BAD_PARAMETER, "Error parsing y:MaxPool: Bad pads parameter: 0"},
       {"zero kernel, refused by creation",
        [](OnnxBuilder& m) {
          m.Input("x");
