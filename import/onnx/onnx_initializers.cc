@@ -58,11 +58,24 @@ void ReadTypedField(const onnx::TensorProto& tensor, bool allow_empty,
   }
 }
 
-// INT64 raw data: whole groups of eight bytes, each value narrowed to int32.
-void ReadRawInt64(const std::string& raw, std::vector<uint8_t>& bytes) {
-  const size_t count = raw.size() / sizeof(int64_t);
+// INT64 raw data: the tensor's values, each narrowed to int32. Data too short for them is
+// refused like any short data, in the model's own bytes.
+void ReadRawInt64(const onnx::TensorProto& tensor, std::vector<uint8_t>& bytes) {
+  const std::string& raw = tensor.raw_data();
+  uint64_t count = 1;
+  bool overflow = false;
+  for (int64_t dim : tensor.dims())
+    overflow |= dim < 0 || __builtin_mul_overflow(count, static_cast<uint64_t>(dim), &count);
+  uint64_t needed = 0;
+  overflow |= __builtin_mul_overflow(count, sizeof(int64_t), &needed);
+  // Dims that do not fit fail where the dims are read.
+  if (overflow)
+    count = raw.size() / sizeof(int64_t);
+  else if (raw.size() < needed)
+    throw Exception(VTL_ERROR_BAD_MODEL) << "Tensor " << tensor.name() << " has " << raw.size()
+                                         << " bytes of data, expected " << needed;
   bytes.reserve(count * sizeof(int32_t));
-  for (size_t i = 0; i < count; ++i) {
+  for (uint64_t i = 0; i < count; ++i) {
     int64_t value;
     std::memcpy(&value, raw.data() + i * sizeof(int64_t), sizeof(int64_t));
     AppendBytes(bytes, NarrowCast<int32_t>(value));
@@ -134,9 +147,7 @@ std::map<GraphNode*, bool> OnnxGraphImporter::AddInitializerInputs(bool allow_em
 }
 
 bool OnnxGraphImporter::HasData(const onnx::TensorProto& tensor) {
-  if (!tensor.raw_data().empty())
-    return tensor.data_type() != onnx::TensorProto::INT64 ||
-           tensor.raw_data().size() >= sizeof(int64_t);
+  if (!tensor.raw_data().empty()) return true;
   switch (tensor.data_type()) {
     case onnx::TensorProto::FLOAT:
       return !tensor.float_data().empty();
@@ -171,7 +182,7 @@ OnnxTensorData OnnxGraphImporter::ReadInitializer(const onnx::TensorProto& tenso
   const bool is_int64 = tensor.data_type() == onnx::TensorProto::INT64;
   if (!tensor.raw_data().empty()) {
     if (is_int64)
-      ReadRawInt64(tensor.raw_data(), result.data);
+      ReadRawInt64(tensor, result.data);
     else
       result.data.assign(tensor.raw_data().begin(), tensor.raw_data().end());
   } else {
