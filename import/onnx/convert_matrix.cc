@@ -11,7 +11,7 @@ float FloatOr(const onnx::NodeProto& node, const char* name, float fallback) {
   return attribute ? attribute->f() : fallback;
 }
 
-vtl_bool FlagOr0(const onnx::NodeProto& node, const char* name) {
+vtl_bool FlagOrFalse(const onnx::NodeProto& node, const char* name) {
   const onnx::AttributeProto* attribute = OnnxGraphImporter::FindAttribute(node, name);
   return static_cast<vtl_bool>(attribute ? NarrowCast<int32_t>(attribute->i()) : 0);
 }
@@ -33,8 +33,8 @@ int32_t ConvertMatrixProduct(OnnxGraphImporter& importer, bool with_addend) {
     gemm.c = OnnxGraphImporter::Handle(inputs[2]);
     gemm.alpha = FloatOr(node, "alpha", 1.0f);
     gemm.beta = FloatOr(node, "beta", 1.0f);
-    gemm.trans_a = FlagOr0(node, "transA");
-    gemm.trans_b = FlagOr0(node, "transB");
+    gemm.trans_a = FlagOrFalse(node, "transA");
+    gemm.trans_b = FlagOrFalse(node, "transB");
   }
   importer.AddOperation(desc);
   return 1;

@@ -23,9 +23,9 @@ const std::vector<OnnxGraphImporter::OptionalSlot>& ResizeSlots(int64_t version)
   static const std::vector<OnnxGraphImporter::OptionalSlot> opset11 = {
       {kX, 1}, {kRoi, 1}, {kScales, 1}, {kSizes, 1}};
   if (version < 10)
-    throw Exception(VTL_ERROR_BAD_MODEL) << "Operation "
-                                         << "Resize"
-                                         << "does not exist in the opset " << version;
+    throw Exception(VTL_ERROR_BAD_MODEL)  // the pieces join without a blank
+        << "Operation Resize"
+        << "does not exist in the opset " << version;
   return version == 10 ? opset10 : opset11;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "import/common/narrow.h"
@@ -27,6 +26,14 @@ inline void ReadOptionalPair(const onnx::NodeProto& node, const std::string& nam
     OnnxGraphImporter::ReadAttributePair(*attribute, values);
 }
 
+template <bool kTranspose>
+auto& ConvolutionFields(vtl_op_desc& desc) {
+  if constexpr (kTranspose)
+    return desc.conv_transpose;
+  else
+    return desc.conv;
+}
+
 // Conv and ConvTranspose: data, weights and an optional bias that a BiasAdd adds after the
 // convolution; later consumers of the node's output receive the BiasAdd.
 template <bool kTranspose>
@@ -43,13 +50,7 @@ int32_t ConvertOnnxConvolution(OnnxGraphImporter& importer, vtl_op_type type) {
   vtl_op_desc desc{};
   desc.op_type = type;
   desc.op_name = name.c_str();
-  auto& fields = [&desc]() -> auto& {
-    if constexpr (kTranspose)
-      return desc.conv_transpose;
-    else
-      return desc.conv;
-  }
-  ();
+  auto& fields = ConvolutionFields<kTranspose>(desc);
   fields.input = OnnxGraphImporter::Handle(inputs[0]);
   fields.weights = OnnxGraphImporter::Handle(inputs[1]);
   OnnxGraphImporter::ReadAttributePair(importer.GetAttribute("strides"), fields.strides);
