@@ -63,6 +63,7 @@ OnnxGraphImporter::OnnxGraphImporter(const onnx::ModelProto& model, Graph& graph
   const auto& list = graph_proto->initializer();
   initializers_.reserve(list.size());
   for (int i = 0; i < list.size(); ++i) initializers_.try_emplace(list[i].name(), &list[i], i);
+  forwarding.reserve(static_cast<size_t>(remaining) * 2 + graph_proto->input_size());
   ReadModelInfo(model);
 }
 

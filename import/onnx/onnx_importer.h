@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -194,6 +195,13 @@ class OnnxGraphImporter {
   ModelHeader header;
 
  private:
+  // One input reference, resolved through forwarding (adding its Port when it needs one).
+  GraphNode* ResolveInput(const std::string& name);
+  // The tensor's info; its data is `bytes`, which points into the model when the raw bytes need no
+  // conversion and into `converted` otherwise.
+  vtl_tensor_info ReadTensor(const onnx::TensorProto& tensor, bool allow_empty,
+                             std::vector<uint8_t>& converted, std::string_view& bytes) const;
+
   // Initializers by name, first entry first, with their position in the model's list.
   std::unordered_map<std::string, std::pair<const onnx::TensorProto*, int>> initializers_;
   // The constants made from initializers: the only nodes the importer ever removes.

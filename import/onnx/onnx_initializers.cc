@@ -162,36 +162,49 @@ std::pair<GraphNode*, bool> OnnxGraphImporter::GetOrAddInitializer(const std::st
                                                                    const onnx::TensorProto& tensor,
                                                                    bool allow_empty) {
   if (graph->HasOperation(name)) return {graph->FindNode(name), HasData(tensor)};
-  OnnxTensorData read = ReadInitializer(tensor, allow_empty);
-  const vtl_tensor_info& info = read.info;
+  // Raw bytes go from the model to the constant in the one copy the creation makes.
+  std::vector<uint8_t> converted;
+  std::string_view bytes;
+  const vtl_tensor_info info = ReadTensor(tensor, allow_empty, converted, bytes);
   const std::vector<uint32_t> dims(info.shape, info.shape + GetLayoutNumDims(info.layout));
   GraphNode* node =
-      AddConstNode(*graph, name, info.dtype, info.layout, dims, read.data.data(), read.data.size());
+      AddConstNode(*graph, name, info.dtype, info.layout, dims, bytes.data(), bytes.size());
   forwarding[node] = node;
   initializer_consts_.insert(node);
-  return {node, !read.data.empty()};
+  return {node, !bytes.empty()};
 }
 
 OnnxTensorData OnnxGraphImporter::ReadInitializer(const onnx::TensorProto& tensor,
                                                   bool allow_empty) const {
+  OnnxTensorData result;
+  std::string_view bytes;
+  result.info = ReadTensor(tensor, allow_empty, result.data, bytes);
+  if (bytes.data() != reinterpret_cast<const char*>(result.data.data()))
+    result.data.assign(bytes.begin(), bytes.end());
+  return result;
+}
+
+vtl_tensor_info OnnxGraphImporter::ReadTensor(const onnx::TensorProto& tensor, bool allow_empty,
+                                              std::vector<uint8_t>& converted,
+                                              std::string_view& bytes) const {
   if (tensor.data_location() == onnx::TensorProto::EXTERNAL)
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA)
         << "Tensor " << tensor.name() << " has unsupported external data";
-  OnnxTensorData result;
-  result.info.layout = GetInitializerLayout(tensor);
+  vtl_tensor_info info{};
+  info.layout = GetInitializerLayout(tensor);
   const bool is_int64 = tensor.data_type() == onnx::TensorProto::INT64;
-  if (!tensor.raw_data().empty()) {
-    if (is_int64)
-      ReadRawInt64(tensor, result.data);
-    else
-      result.data.assign(tensor.raw_data().begin(), tensor.raw_data().end());
+  if (!tensor.raw_data().empty() && !is_int64) {
+    bytes = tensor.raw_data();
   } else {
-    ReadTypedField(tensor, allow_empty, result.data);
+    if (!tensor.raw_data().empty())
+      ReadRawInt64(tensor, converted);
+    else
+      ReadTypedField(tensor, allow_empty, converted);
+    bytes = std::string_view(reinterpret_cast<const char*>(converted.data()), converted.size());
   }
-  result.info.dtype = is_int64 ? VTL_DTYPE_INT32 : FromOnnxDataType(tensor.data_type());
-  for (int i = 0; i < tensor.dims_size(); ++i)
-    result.info.shape[i] = NarrowCast<uint32_t>(tensor.dims(i));
-  return result;
+  info.dtype = is_int64 ? VTL_DTYPE_INT32 : FromOnnxDataType(tensor.data_type());
+  for (int i = 0; i < tensor.dims_size(); ++i) info.shape[i] = NarrowCast<uint32_t>(tensor.dims(i));
+  return info;
 }
 
 vtl_layout OnnxGraphImporter::GetInitializerLayout(const onnx::TensorProto& tensor) const {

@@ -58,34 +58,43 @@ std::vector<std::string> OnnxGraphImporter::GetInputNames(int32_t offset) const 
 
 std::vector<GraphNode*> OnnxGraphImporter::GetInputs(int32_t expected,
                                                      const std::vector<std::string>& names) {
-  const std::vector<std::string> own =
-      names.empty() ? GetInputNames(0) : std::vector<std::string>{};
-  const std::vector<std::string>& list = names.empty() ? own : names;
+  // The node's own names are read in place.
+  std::vector<const std::string*> list;
+  if (names.empty()) {
+    for (const std::string& name : GetNode().input()) list.push_back(&name);
+  } else {
+    for (const std::string& name : names) list.push_back(&name);
+  }
   std::vector<GraphNode*> nodes;
   nodes.reserve(list.size());
-  for (const std::string& name : list) {
-    const size_t colon = name.find(':');
-    if (colon != std::string::npos && !graph->HasOperation(name)) {
-      const std::string producer = name.substr(0, colon) + ":0";
-      const int32_t port = Stoi(name.substr(colon + 1));
-      GraphNode* source = graph->FindNode(producer);
-      if (!source) ThrowOperationNotFound(producer);
-      vtl_op_desc desc{};
-      desc.op_type = VTL_OP_PORT;
-      desc.op_name = name.c_str();
-      desc.port.input = Handle(source);
-      desc.port.port = static_cast<uint32_t>(port);
-      GraphNode* node = graph->GetNode(CreateOperationFromDesc(*graph, desc));
-      forwarding[node] = node;
-    }
-    GraphNode* node = graph->FindNode(name);
-    if (!node) ThrowOperationNotFound(name);
-    nodes.push_back(UnorderedMapAt(forwarding, node));
-  }
-  if (expected >= 0 && nodes.size() != static_cast<size_t>(expected))
+  for (const std::string* name : list) nodes.push_back(ResolveInput(*name));
+  if (expected >= 0 && nodes.size() != static_cast<size_t>(expected)) {
+    std::vector<std::string> texts;
+    for (const std::string* name : list) texts.push_back(*name);
     throw Exception(VTL_ERROR_BAD_PARAMETER)
-        << "Expected " << expected << " inputs, got " << list.size() << ": " << Join{&list, ", "};
+        << "Expected " << expected << " inputs, got " << list.size() << ": " << Join{&texts, ", "};
+  }
   return nodes;
+}
+
+GraphNode* OnnxGraphImporter::ResolveInput(const std::string& name) {
+  const size_t colon = name.find(':');
+  if (colon != std::string::npos && !graph->HasOperation(name)) {
+    const std::string producer = name.substr(0, colon) + ":0";
+    const int32_t port = Stoi(name.substr(colon + 1));
+    GraphNode* source = graph->FindNode(producer);
+    if (!source) ThrowOperationNotFound(producer);
+    vtl_op_desc desc{};
+    desc.op_type = VTL_OP_PORT;
+    desc.op_name = name.c_str();
+    desc.port.input = Handle(source);
+    desc.port.port = static_cast<uint32_t>(port);
+    GraphNode* node = graph->GetNode(CreateOperationFromDesc(*graph, desc));
+    forwarding[node] = node;
+  }
+  GraphNode* node = graph->FindNode(name);
+  if (!node) ThrowOperationNotFound(name);
+  return UnorderedMapAt(forwarding, node);
 }
 
 const onnx::TensorProto* OnnxGraphImporter::LookupInitializer(const std::string& name) const {
