@@ -241,6 +241,12 @@ TEST_F(OnnxConvPool, Refusals) {
          Attr(n, "pads", std::vector<int64_t>{1, 1});
        },
        VTL_ERROR_BAD_PARAMETER, "Error parsing y:Conv: Bad pads parameter: 2"},
+      {"a one-element bias is a Scalar, which BiasAdd refuses",
+       [](OnnxBuilder& m) {
+         m.Floats("b", {1}, {1.0f});
+         Attr(ConvModel(m, {"x", "W", "b"}), "strides", std::vector<int64_t>{1, 1});
+       },
+       VTL_ERROR_BAD_PARAMETER, "Error parsing y:Conv: Bad b layout: Scalar, supported: C"},
       {"empty weights",
        [](OnnxBuilder& m) {
          m.Input("x");
