@@ -54,7 +54,14 @@ int32_t OnnxGraphImporter::ConvertConstant() {
   if (FindAttribute(node, "sparse_value"))
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "Sparse tensor is not supported";
   if (const onnx::AttributeProto* value = FindAttribute(node, "value")) {
-    GetOrAddInitializer(name, value->t(), false);
+    // Converted as an initializer is, but not made one of the initializers' constants, which a
+    // flattening Reshape removes: later nodes may still read this one.
+    if (graph->HasOperation(name)) return 1;
+    OnnxTensorData tensor = ReadInitializer(value->t(), false);
+    const vtl_tensor_info& info = tensor.info;
+    AddConstOperation(name, info.dtype, info.layout,
+                      {info.shape, info.shape + GetLayoutNumDims(info.layout)},
+                      std::move(tensor.data));
     return 1;
   }
   if (const onnx::AttributeProto* value = FindAttribute(node, "value_float")) {

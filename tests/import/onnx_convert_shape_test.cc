@@ -55,15 +55,24 @@ TEST_F(OnnxShape, ReshapeKeepsOtherShapes) {
 // A shape that other nodes still read stays in the graph.
 TEST_F(OnnxShape, ReshapeRemovesOnlyUnconsumedInitializerShapes) {
   model_.Input("x");
-  auto& constant = model_.Node("Constant", {}, {"c"});
-  Attr(constant, "value_ints", std::vector<int64_t>{0, -1});
+  Attr(model_.Node("Constant", {}, {"c"}), "value_ints", std::vector<int64_t>{0, -1});
   model_.Node("Reshape", {"x", "c"}, {"y1"});
   model_.Node("Identity", {"c"}, {"i"});
+  onnx::TensorProto tensor;
+  tensor.set_data_type(onnx::TensorProto::INT64);
+  tensor.add_dims(2);
+  tensor.add_int64_data(0);
+  tensor.add_int64_data(-1);
+  Attr(model_.Node("Constant", {}, {"t"}), "value", tensor);
+  model_.Node("Reshape", {"x", "t"}, {"y3"});
+  model_.Node("Identity", {"t"}, {"k"});
   model_.Int64s("s", {2}, {0, -1});
   model_.Node("Identity", {"s"}, {"j"});
   model_.Node("Reshape", {"x", "s"}, {"y2"});
   ASSERT_EQ(LoadBoth(), VTL_OK) << vtlGetLastError();
-  EXPECT_EQ(OpNames(), (std::vector<std::string>{"x", "c", "y1", "i", "s", "j", "y2"}));
+  EXPECT_EQ(OpNames(),
+            (std::vector<std::string>{"x", "c", "y1", "i", "t", "y3", "k", "s", "j", "y2"}));
+  EXPECT_EQ(TypeOf("y3"), VTL_OP_FLATTEN);
   EXPECT_EQ(TypeOf("y1"), VTL_OP_FLATTEN);
   EXPECT_EQ(TypeOf("y2"), VTL_OP_FLATTEN);
 }
