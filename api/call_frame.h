@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include "api/exception.h"
 #include "api/last_error.h"
+#include "base/exception.h"
 #include "diagnostics/log.h"
 
 namespace VTL {

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "api/call_frame.h"
-#include "api/handles.h"
+#include "base/handles.h"
 #include "runtime/oru/oru_context.h"
 
 using namespace VTL;

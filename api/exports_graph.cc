@@ -1,11 +1,11 @@
 // Exported graph functions: creating graphs and operations, listing, joining, caller-defined types.
 #include "api/call_frame.h"
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/connect.h"
 #include "graph/describe.h"
 #include "graph/graph.h"
 #include "graph/op_desc.h"
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 
 using namespace VTL;
 

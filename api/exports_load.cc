@@ -1,6 +1,6 @@
 // Exported loading of graphs from files and buffers.
 #include "api/call_frame.h"
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "import/load_graph.h"
 

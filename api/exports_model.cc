@@ -1,6 +1,6 @@
 // Exported context, model and tensor functions.
 #include "api/call_frame.h"
-#include "api/handles.h"
+#include "base/handles.h"
 #include "runtime/context_base.h"
 #include "runtime/model_base.h"
 #include "runtime/tensor_base.h"

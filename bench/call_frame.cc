@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "api/call_frame.h"
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 
 namespace {

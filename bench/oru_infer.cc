@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "oru/sys_manager_ext.h"
 #include "platform/oru/test_hooks.h"
 #include "runtime/oru/oru_model.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "api/text_conversion.h"
+#include "base/text_conversion.h"
 
 namespace VTL {
 

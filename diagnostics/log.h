@@ -6,7 +6,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 

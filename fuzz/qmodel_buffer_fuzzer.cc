@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "import/qmodel/qmodel_reader.h"
 #include "ops/params.h"

@@ -4,8 +4,8 @@
 
 #include "graph/connect.h"
 #include "graph/input_refs.h"
-#include "graph/op_type_registry.h"
 #include "ops/builders.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {
@@ -16,7 +16,7 @@ std::vector<GraphNode*> RepointInputs(Graph& graph, P& copy) {
   std::vector<GraphNode*> inputs;
   for (Ref* ref : InputRefs(copy)) {
     if (!*ref) continue;
-    GraphNode* node = graph.ResolveInput(*ref);
+    GraphNode* node = ResolveJoinInput(graph, *ref);
     inputs.push_back(node);
     *ref = node->op->GetOutput(SelectedPort(copy));
   }

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {
@@ -46,32 +46,32 @@ size_t FindPair(const std::string& name, size_t num_connections, const char* con
 
 }  // namespace
 
-GraphNode* Graph::ResolveInput(const Tensor* tensor) {
+GraphNode* ResolveJoinInput(Graph& graph, const Tensor* tensor) {
   if (!tensor) return nullptr;
   const std::string& name = AsAbstractTensor(tensor)->owner->GetName();
-  if (!connections.empty()) {
-    auto connected = connections.find(name);
-    if (connected != connections.end()) return connected->second;
+  if (!graph.connections.empty()) {
+    auto connected = graph.connections.find(name);
+    if (connected != graph.connections.end()) return connected->second;
   }
-  auto it = nodes.find(name);
-  if (it != nodes.end()) return &it->second;
-  return FindNode(AliasKey(*this, name));
+  auto it = graph.nodes.find(name);
+  if (it != graph.nodes.end()) return &it->second;
+  return graph.FindNode(AliasKey(graph, name));
 }
 
-void Graph::RenameNode(GraphNode* node, const std::string& key) {
-  auto entry = nodes.find(node->op->GetName());
-  if (entry == nodes.end()) {
+void RenameNode(Graph& graph, GraphNode* node, const std::string& key) {
+  auto entry = graph.nodes.find(node->op->GetName());
+  if (entry == graph.nodes.end()) {
     std::ostringstream address;
     WritePointer(address, node);
     ThrowNotFound(address.str());
   }
   // The new key is checked first, so a refused rename leaves the node where it was.
-  if (nodes.count(key)) {
+  if (graph.nodes.count(key)) {
     throw Exception(VTL_ERROR_INTERNAL) << "Operation is already in graph under the key: " << key;
   }
-  auto handle = nodes.extract(entry);
+  auto handle = graph.nodes.extract(entry);
   handle.key() = key;
-  nodes.insert(std::move(handle));
+  graph.nodes.insert(std::move(handle));
 }
 
 std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_t num_connections,
@@ -92,7 +92,7 @@ std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_
       auto found = graph->nodes.find(head_name);
       if (found == graph->nodes.end()) ThrowNotFound(head_name);
       GraphNode* replacement = &found->second;
-      graph->RenameNode(replacement, AliasKey(*graph, name));
+      RenameNode(*graph, replacement, AliasKey(*graph, name));
       refiled.emplace(replacement->op->GetName(), replacement);
       graph->connections[name] = replacement;
       continue;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "graph/graph.h"
 
@@ -13,6 +14,11 @@ namespace VTL {
 std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_t num_connections,
                                      const char* const* head_outputs,
                                      const char* const* tail_inputs);
+
+// Joining only: the node of `graph` that stands for a tensor's producer (null for null).
+GraphNode* ResolveJoinInput(Graph& graph, const Tensor* tensor);
+// Joining only: files the node under another key of the graph's `nodes`.
+void RenameNode(Graph& graph, GraphNode* node, const std::string& key);
 
 // Copies one operation of another graph into `graph`, its inputs re-pointed at `graph`'s nodes.
 using CloneFunction = AbstractOp* (*)(Graph& graph, const GraphNode& source);

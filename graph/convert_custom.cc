@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "graph/converters.h"
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {
@@ -38,7 +38,15 @@ class SavedCustomOpState {
   CustomParams params_;
 };
 
-}  // namespace
+// What a callback reports through its context, on the calling thread.
+void SetCustomOpError(vtl_status status, const char* message) {
+  if (custom_op_status.status != 0) return;
+  custom_op_status.status = status;
+  try {
+    custom_op_status.message = message ? message : "";
+  } catch (...) {
+  }
+}
 
 void AddCustomOpOutput(vtl_dtype dtype, vtl_layout layout) {
   try {
@@ -51,14 +59,7 @@ void AddCustomOpOutput(vtl_dtype dtype, vtl_layout layout) {
   }
 }
 
-void SetCustomOpError(vtl_status status, const char* message) {
-  if (custom_op_status.status != 0) return;
-  custom_op_status.status = status;
-  try {
-    custom_op_status.message = message ? message : "";
-  } catch (...) {
-  }
-}
+}  // namespace
 
 AbstractOp* CreateCustomFromDesc(Graph& graph, const vtl_op_desc& desc) {
   CustomParams params;

@@ -2,9 +2,9 @@
 // Assign and Variable.
 #include <limits>
 
+#include "base/data_types.h"
 #include "graph/converters.h"
 #include "ops/layout.h"
-#include "runtime/tensor_desc.h"
 
 namespace VTL {
 namespace {

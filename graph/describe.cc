@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "graph/describe.h"
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {

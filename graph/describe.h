@@ -1,7 +1,7 @@
 // Describing an operation back as a public description.
 #pragma once
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "ops/abstract_op.h"
 #include "vtl/vtl.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 
 namespace VTL {
 

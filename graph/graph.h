@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,6 +35,12 @@ class GraphNode {
   std::unique_ptr<AbstractOp> op;
 };
 
+// An operation node prints as its name, ":" and its type's name, in messages too.
+std::ostream& operator<<(std::ostream& os, const GraphNode& node);
+inline void WriteValue(std::ostream& os, const GraphNode& v) {
+  os << v;
+}
+
 // FNV-1a over the name's bytes. Not noexcept, so that the maps keep each key's hash with it and
 // neither lookups nor rehashing compute it again.
 struct NameHash {
@@ -62,11 +69,6 @@ class Graph {
   void GetOutputNames(vtl_strings* names);
   void GetOperations(vtl_ops* ops);
   std::string GetUniqueName() const;
-
-  // Joining only: the node of this graph that stands for a tensor's producer (null for null).
-  GraphNode* ResolveInput(const Tensor* tensor);
-  // Joining only: files the node under another key of `nodes`.
-  void RenameNode(GraphNode* node, const std::string& key);
 
   // The map nodes of a graph come from its own pool: they stay close together in memory.
   std::pmr::unsynchronized_pool_resource pool;

@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "graph/converters.h"
-#include "graph/op_type_registry.h"
 #include "ops/layout.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "ops/builders.h"
 #include "ops/layout.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "api/exception.h"
-#include "api/text_conversion.h"
+#include "base/exception.h"
+#include "base/text_conversion.h"
 #include "graph/graph.h"
 #include "import/graph_loaders.h"
 

@@ -1,5 +1,5 @@
 // The GraphDef loaders until their importer arrives: each refuses its format.
-#include "api/exception.h"
+#include "base/exception.h"
 #include "graph/graph.h"
 #include "import/graph_loaders.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/exception.h"
-#include "api/std_errors.h"
+#include "base/exception.h"
+#include "base/std_errors.h"
 #include "ops/params.h"
 #include "ops/tensor.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/context_base.h"
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 #include "runtime/model_base.h"
 #include "runtime/tensor_base.h"
 

@@ -1,9 +1,9 @@
-// Checking and applying a change between a layout and its counterpart.
+#include "runtime/layout_conversion.h"
+
 #include <array>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "ops/layout.h"
-#include "runtime/model_base.h"
 
 namespace VTL {
 namespace {

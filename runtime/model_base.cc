@@ -6,10 +6,11 @@
 #include <optional>
 #include <utility>
 
-#include "api/exception.h"
-#include "api/handles.h"
-#include "api/std_errors.h"
+#include "base/exception.h"
+#include "base/handles.h"
+#include "base/std_errors.h"
 #include "ops/layout.h"
+#include "runtime/layout_conversion.h"
 #include "runtime/tensor_base.h"
 
 namespace VTL {

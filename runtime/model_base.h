@@ -29,13 +29,6 @@ enum ModelState : int32_t {
   MODEL_PREPARED = 2,
 };
 
-// Fails with `status` unless target is source or its counterpart layout.
-void CheckLayoutConversion(vtl_layout source, vtl_layout target, int32_t status);
-// Reorders dims from one layout's axes into the other's, by axis roles.
-void ConvertShapeLayout(std::vector<uint32_t>& dims, vtl_layout source, vtl_layout target);
-// Fills a list with a new malloc'ed array pointing into names; the caller frees the array.
-void MakeStringList(const std::vector<std::string>& names, vtl_strings* list);
-
 class ModelBase {
  public:
   ModelBase();

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "runtime/model_base.h"
+#include "runtime/string_list.h"
 
 namespace VTL {
 namespace {
@@ -27,17 +28,6 @@ void WriteScaleData(const std::vector<float>& scales, const float** data, size_t
 }
 
 }  // namespace
-
-void MakeStringList(const std::vector<std::string>& names, vtl_strings* list) {
-  list->num_items = 0;
-  list->items = nullptr;
-  if (names.empty()) return;
-  auto* items = static_cast<const char**>(std::malloc(names.size() * sizeof(const char*)));
-  CheckParameter(items, "items_ptr", VTL_ERROR_BAD_PARAMETER);
-  for (size_t i = 0; i < names.size(); ++i) items[i] = names[i].c_str();
-  list->items = items;
-  list->num_items = names.size();
-}
 
 TensorInfoMap::value_type& ModelBase::FindTensorInfo(TensorInfoMap& table, const char*& name,
                                                      const char* kind) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "ops/layout.h"
 
 namespace VTL {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "ops/tensor.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 #include "vtl/vtl.h"
 
 namespace VTL {

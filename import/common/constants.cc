@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 #include "graph/op_desc.h"
 #include "ops/layout.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 namespace VTL {
 

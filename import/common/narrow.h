@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 

@@ -7,8 +7,8 @@
 #include <climits>
 #include <fstream>
 
-#include "api/exception.h"
-#include "api/text_conversion.h"
+#include "base/exception.h"
+#include "base/text_conversion.h"
 
 namespace VTL {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 namespace {

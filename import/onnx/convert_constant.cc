@@ -6,7 +6,7 @@
 #include "import/common/narrow.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/layout.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 namespace VTL {
 namespace {

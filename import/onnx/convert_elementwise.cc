@@ -1,5 +1,5 @@
 // Elementwise and activation converters.
-#include "api/exception.h"
+#include "base/exception.h"
 #include "import/onnx/onnx_importer.h"
 
 namespace VTL {

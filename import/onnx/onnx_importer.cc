@@ -1,9 +1,9 @@
 // The import driver: the model header, the graph inputs' layout and the node loop.
 #include "import/onnx/onnx_importer.h"
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "diagnostics/log.h"
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 #include "import/common/narrow.h"
 #include "import/common/node_loop.h"
 

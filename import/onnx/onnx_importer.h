@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "vtl/vtl.h"
 

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "import/common/constants.h"
 #include "import/common/narrow.h"
 #include "import/common/values.h"

@@ -1,14 +1,14 @@
 // Node access, name resolution, forwarding, padding and graph inputs.
 #include <algorithm>
 
-#include "api/exception.h"
-#include "api/std_errors.h"
+#include "base/exception.h"
+#include "base/std_errors.h"
 #include "diagnostics/log.h"
 #include "graph/op_desc.h"
 #include "import/common/narrow.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/layout.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 namespace VTL {
 namespace {

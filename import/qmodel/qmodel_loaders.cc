@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "api/text_conversion.h"
+#include "base/text_conversion.h"
 #include "graph/graph.h"
 #include "import/graph_loaders.h"
 #include "import/qmodel/qmodel_reader.h"

@@ -1,12 +1,13 @@
 // What a model does after loading: its inputs and outputs, binding and inference.
 #include <future>
 
-#include "api/exception.h"
+#include "base/exception.h"
+#include "ops/tensor_desc.h"
 #include "runtime/oru/data_types.h"
 #include "runtime/oru/oru_model.h"
 #include "runtime/oru/oru_tensor.h"
 #include "runtime/oru/trace_scope.h"
-#include "runtime/tensor_desc.h"
+#include "runtime/string_list.h"
 
 namespace VTL::ORU {
 

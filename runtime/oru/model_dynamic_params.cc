@@ -2,7 +2,7 @@
 #include <exception>
 #include <string>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "diagnostics/log.h"
 #include "runtime/oru/oru_model.h"
 #include "runtime/oru/trace_scope.h"

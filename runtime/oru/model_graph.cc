@@ -1,5 +1,5 @@
 // Taking the packaged-model container from a graph's first operation.
-#include "api/exception.h"
+#include "base/exception.h"
 #include "graph/graph.h"
 #include "ops/abstract_op.h"
 #include "ops/params.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <utility>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "runtime/oru/entry_metadata.h"
 #include "runtime/oru/hvq_detection.h"
 #include "runtime/oru/oru_model.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "diagnostics/log.h"
 #include "runtime/oru/hvq_detection.h"
 #include "runtime/oru/oru_tensor.h"

@@ -1,7 +1,7 @@
 #include "runtime/oru/oru_tensor.h"
 
-#include "api/exception.h"
-#include "ops/layout.h"
+#include "base/exception.h"
+#include "base/layouts.h"
 #include "oru/oru_tensor_buffer.h"
 #include "runtime/oru/data_types.h"
 #include "runtime/oru/trace_scope.h"
@@ -12,20 +12,8 @@ namespace {
 
 // Dimensions the runtime's shape takes from the info: none for scalar and unknown layouts.
 size_t ShapeRank(vtl_layout layout) {
-  switch (layout) {
-    case VTL_LAYOUT_C:
-    case VTL_LAYOUT_HW:
-    case VTL_LAYOUT_NC:
-    case VTL_LAYOUT_CHW:
-    case VTL_LAYOUT_HWC:
-    case VTL_LAYOUT_NCHW:
-    case VTL_LAYOUT_NHWC:
-    case VTL_LAYOUT_OIHW:
-    case VTL_LAYOUT_HWIO:
-      return GetLayoutNumDims(layout);
-    default:
-      return 0;
-  }
+  const LayoutRow* row = FindLayout(layout);
+  return row ? row->info.num_dims : 0;
 }
 
 }  // namespace

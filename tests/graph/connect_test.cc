@@ -309,7 +309,7 @@ TEST(Connect, RenameNodeRefusesATakenKeyAndLosesNothing) {
   g.Placeholder("b");
   VTL::GraphNode* a = g.G().FindNode("a");
   try {
-    g.G().RenameNode(a, "b");
+    VTL::RenameNode(g.G(), a, "b");
     FAIL() << "renamed onto a taken key";
   } catch (const VTL::Exception& e) {
     EXPECT_EQ(e.GetStatus(), VTL_ERROR_INTERNAL);

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 #include "tests/support/graph_builder.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/status.h"

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "api/text_conversion.h"
+#include "base/text_conversion.h"
 #include "import/common/node_loop.h"
 #include "import/common/proto_loading.h"
 #include "tests/support/temp_dir.h"

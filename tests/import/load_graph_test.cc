@@ -6,9 +6,9 @@
 
 #include <cstring>
 
-#include "api/exception.h"
-#include "api/handles.h"
-#include "api/text_conversion.h"
+#include "base/exception.h"
+#include "base/handles.h"
+#include "base/text_conversion.h"
 #include "graph/graph.h"
 #include "import/qmodel/qmodel_reader.h"
 #include "ops/params.h"

@@ -2,7 +2,7 @@
 // model header, caller-defined types.
 #include <gtest/gtest.h>
 
-#include "api/text_conversion.h"
+#include "base/text_conversion.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/onnx_builder.h"
 #include "tests/support/status.h"

@@ -8,7 +8,7 @@
 
 #include "import/onnx/onnx_importer.h"
 #include "ops/params.h"
-#include "runtime/tensor_desc.h"
+#include "base/data_types.h"
 #include "tests/support/onnx_builder.h"
 #include "tests/support/status.h"
 #include "tests/support/throws.h"

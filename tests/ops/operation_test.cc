@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "ops/builders.h"
 #include "tests/support/status.h"
 #include "tests/support/throws.h"

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 
-#include "api/exception.h"
+#include "base/exception.h"
 #include "tests/support/status.h"
 #include "tests/support/test_backend.h"
 

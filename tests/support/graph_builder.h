@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "graph/graph.h"
 #include "vtl/vtl.h"
 

@@ -2,9 +2,9 @@
 
 #include <google/protobuf/text_format.h>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "ops/layout.h"
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 namespace vtl_test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/text_conversion.h"
+#include "base/text_conversion.h"
 
 namespace vtl_test {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace vtl_test {
 

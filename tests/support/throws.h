@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace vtl_test {
 

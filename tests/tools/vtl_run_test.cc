@@ -66,7 +66,7 @@ TEST(VtlRunOnNoAccelerator, ReportsTheMissingAccelerator) {
   TempDir dir;
   const ToolRun run =
       RunTool(dir, dir.Write("graph.jmodel", std::string(kSampleDescription)).string());
-  EXPECT_EQ(run.out, "1 operations\n  (unnamed): QModel\n");
+  EXPECT_EQ(run.out, "1 operations\n  (unnamed): 3000\n");
   ExpectFailure(run, "vtlCreateDefaultContext failed: unknown status(-120): HVQ not available");
 }
 

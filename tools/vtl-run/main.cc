@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "base/data_types.h"
+#include "base/layouts.h"
+#include "base/status_names.h"
+#include "ops/op_type_names.h"
 #include "vtl/vtl.h"
 
 namespace {
 
 // A status as the library prints it, a named one with its number.
 std::string StatusText(vtl_status status) {
-  switch (status) {
-#define VTL_STATUS(E) \
-  case E:             \
-    return #E " (" + std::to_string(E) + ")";
-#include "api/status_names.def"
-  }
+  if (const char* name = VTL::GetStatusName(status))
+    return name + (" (" + std::to_string(status) + ")");
   return "unknown status(" + std::to_string(static_cast<int>(status)) + ")";
 }
 
@@ -44,35 +44,20 @@ void Check(vtl_status status, const char* function) {
 }
 #define CALL(f, ...) Check(f(__VA_ARGS__), #f)
 
+// Names as the library prints them, from its own tables.
 std::string TypeName(vtl_op_type type) {
-  switch (static_cast<int>(type)) {
-#define VTL_OP(E, code, name, Stem, converter) \
-  case code:                                   \
-    return name;
-#include "ops/op_catalogue.def"
-    case VTL_OP_QMODEL:
-      return "QModel";
-  }
-  return std::to_string(static_cast<int>(type));
+  const char* name = VTL::GetBuiltinOpTypeName(type);
+  return name ? name : std::to_string(static_cast<int>(type));
 }
 
 std::string DtypeName(vtl_dtype dtype) {
-  static const std::map<int, const char*> names = {
-      {VTL_DTYPE_FLOAT32, "float32"}, {VTL_DTYPE_FLOAT16, "float16"}, {VTL_DTYPE_UINT8, "uint8"},
-      {VTL_DTYPE_INT8, "int8"},       {VTL_DTYPE_UINT32, "uint32"},   {VTL_DTYPE_INT32, "int32"},
-      {VTL_DTYPE_UINT16, "uint16"},   {VTL_DTYPE_INT16, "int16"}};
-  auto it = names.find(dtype);
-  return it == names.end() ? "dtype " + std::to_string(dtype) : it->second;
+  const VTL::DataTypeRow* row = VTL::FindDataType(dtype);
+  return row ? row->printed_name : "dtype " + std::to_string(dtype);
 }
 
 std::string LayoutName(vtl_layout layout) {
-  static const std::map<int, const char*> names = {
-      {VTL_LAYOUT_SCALAR, "Scalar"}, {VTL_LAYOUT_C, "C"},       {VTL_LAYOUT_HW, "HW"},
-      {VTL_LAYOUT_NC, "NC"},         {VTL_LAYOUT_CHW, "CHW"},   {VTL_LAYOUT_HWC, "HWC"},
-      {VTL_LAYOUT_NCHW, "NCHW"},     {VTL_LAYOUT_NHWC, "NHWC"}, {VTL_LAYOUT_OIHW, "OIHW"},
-      {VTL_LAYOUT_HWIO, "HWIO"}};
-  auto it = names.find(layout);
-  return it == names.end() ? "layout " + std::to_string(layout) : it->second;
+  const VTL::LayoutRow* row = VTL::FindLayout(layout);
+  return row ? row->printed_name : "layout " + std::to_string(layout);
 }
 
 std::string Describe(const vtl_tensor_info& info) {

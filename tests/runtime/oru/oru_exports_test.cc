@@ -7,7 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "api/handles.h"
+#include "base/handles.h"
 #include "platform/halvo/test_hooks.h"
 #include "platform/oru/test_hooks.h"
 #include "tests/support/log_capture.h"

@@ -2,8 +2,8 @@
 // from a loaded graph as the context makes it, and every metadata pair applies.
 #include <gtest/gtest.h>
 
-#include "api/exception.h"
-#include "api/handles.h"
+#include "base/exception.h"
+#include "base/handles.h"
 #include "runtime/oru/hvq_detection.h"
 #include "runtime/oru/oru_model.h"
 #include "tests/support/oru_samples.h"

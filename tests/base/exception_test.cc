@@ -1,10 +1,10 @@
-#include "api/exception.h"
+#include "base/exception.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "api/std_errors.h"
+#include "base/std_errors.h"
 
 namespace {
 

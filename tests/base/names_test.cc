@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace {
 

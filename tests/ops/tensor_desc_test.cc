@@ -1,9 +1,9 @@
 // Tensor descriptions: strides, element counts and byte sizes.
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
 #include <gtest/gtest.h>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace {
 

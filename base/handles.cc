@@ -1,6 +1,6 @@
-#include "api/handles.h"
+#include "base/handles.h"
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 

@@ -1,27 +1,10 @@
-#include "runtime/tensor_desc.h"
+#include "ops/tensor_desc.h"
 
-#include "api/exception.h"
-#include "ops/layout.h"
+#include "base/data_types.h"
+#include "base/exception.h"
+#include "base/layouts.h"
 
 namespace VTL {
-
-uint64_t GetElementSize(vtl_dtype dtype) {
-  switch (dtype) {
-    case VTL_DTYPE_FLOAT32:
-    case VTL_DTYPE_UINT32:
-    case VTL_DTYPE_INT32:
-      return 4;
-    case VTL_DTYPE_FLOAT16:
-    case VTL_DTYPE_UINT16:
-    case VTL_DTYPE_INT16:
-      return 2;
-    case VTL_DTYPE_UINT8:
-    case VTL_DTYPE_INT8:
-      return 1;
-    default:
-      return 0;
-  }
-}
 
 TensorDesc::TensorDesc(vtl_dtype dtype, vtl_layout layout, const std::vector<uint32_t>& dims) {
   if (dims.size() > kMaxDims)

@@ -34,8 +34,4 @@ vtl_op_type FindGraphOpType(const std::string& name);
 std::string GetGraphOpTypeName(vtl_op_type code);
 bool IsGraphOpTypeRegistered(vtl_op_type code);
 
-// What a callback reports through its context, on the calling thread.
-void AddCustomOpOutput(vtl_dtype dtype, vtl_layout layout);
-void SetCustomOpError(vtl_status status, const char* message);
-
 }  // namespace VTL

@@ -1,8 +1,8 @@
-#include "api/text_conversion.h"
+#include "base/text_conversion.h"
 
 #include <cerrno>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 namespace {

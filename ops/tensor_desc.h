@@ -8,9 +8,6 @@
 
 namespace VTL {
 
-// Bytes per element of a data type, 0 for a code without one.
-uint64_t GetElementSize(vtl_dtype dtype);
-
 struct TensorDesc {
   static constexpr size_t kMaxDims = 5;
 

@@ -1,4 +1,4 @@
-#include "api/std_errors.h"
+#include "base/std_errors.h"
 
 #include <cxxabi.h>
 

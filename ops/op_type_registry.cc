@@ -1,8 +1,8 @@
-#include "graph/op_type_registry.h"
+#include "ops/op_type_registry.h"
 
 #include <limits>
 
-#include "api/exception.h"
+#include "base/exception.h"
 
 namespace VTL {
 
