@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/data_types.h"
 #include "import/common/narrow.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/layout.h"
