@@ -223,6 +223,12 @@ TEST_F(OnnxResize, Refusals) {
          Attr(m.Node("Upsample", {"x"}, {"y"}), "scales", std::vector<float>{1, 1, 1.5f, 1.5f});
        },
        VTL_ERROR_INTERNAL, "Error parsing y:Upsample: Could not apply narrow cast for 1.5"},
+      {"Upsample by a whole number beyond int32",
+       [](OnnxBuilder& m) {
+         m.Input("x");
+         Attr(m.Node("Upsample", {"x"}, {"y"}), "scales", std::vector<float>{1, 1, 3e9f, 2});
+       },
+       VTL_ERROR_INTERNAL, "Error parsing y:Upsample: Could not apply narrow cast for 3e+09"},
       {"Upsample of three scales",
        [](OnnxBuilder& m) {
          m.Input("x");
