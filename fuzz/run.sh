@@ -21,7 +21,7 @@ targets=()
 for source in "$root"/fuzz/*_fuzzer.cc; do
   targets+=("$(basename "$source" .cc)")
 done
-cmake --build "$build" --target "${targets[@]}" -j"$(nproc)" >/dev/null
+cmake --build "$build" --target "${targets[@]}" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

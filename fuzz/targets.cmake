@@ -42,6 +42,6 @@ foreach(source ${fuzz_sources})
     file(READ ${CMAKE_CURRENT_LIST_DIR}/${name}.machine machine)
     string(STRIP "${machine}" machine)
     configure_file(${PROJECT_SOURCE_DIR}/tests/devices/${machine}.umockdev.in
-                   ${CMAKE_BINARY_DIR}/${name}.umockdev @ONLY)
+                   ${PROJECT_BINARY_DIR}/${name}.umockdev @ONLY)
   endif()
 endforeach()

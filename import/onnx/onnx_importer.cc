@@ -3,9 +3,9 @@
 
 #include "base/exception.h"
 #include "diagnostics/log.h"
-#include "ops/op_type_registry.h"
 #include "import/common/narrow.h"
 #include "import/common/node_loop.h"
+#include "ops/op_type_registry.h"
 
 namespace VTL {
 namespace {

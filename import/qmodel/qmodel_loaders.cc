@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "base/exception.h"
 #include "base/text_conversion.h"
 #include "graph/graph.h"
 #include "import/graph_loaders.h"
@@ -18,13 +19,24 @@ std::unique_ptr<Graph> GraphOfOneOperation(QModelParams&& params) {
   return graph;
 }
 
+// The reader throws its messages as plain strings; they become the library's own failures, so
+// that the caller's last error names the container's fault.
+template <class... Source>
+std::shared_ptr<nalo::vtlQmodel::vtlQmodel> OpenContainer(const Source&... source) {
+  try {
+    return std::make_shared<nalo::vtlQmodel::vtlQmodel>(source...);
+  } catch (const std::string& message) {
+    throw Exception(VTL_ERROR_INTERNAL) << message;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<Graph> LoadQModelFromFile(const wchar_t* path) {
   QModelParams params;
   // The library's own conversion: non-ASCII names open the file they name.
   const std::string narrow = Utf16ToUtf8(path);
-  params.container = std::make_shared<nalo::vtlQmodel::vtlQmodel>(narrow.c_str());
+  params.container = OpenContainer(narrow.c_str());
   params.is_qmodel = true;
   return GraphOfOneOperation(std::move(params));
 }
@@ -32,7 +44,7 @@ std::unique_ptr<Graph> LoadQModelFromFile(const wchar_t* path) {
 std::unique_ptr<Graph> LoadQModelFromBuffer(const void* data, size_t size) {
   QModelParams params;
   params.is_qmodel = true;
-  params.container = std::make_shared<nalo::vtlQmodel::vtlQmodel>(data, size);
+  params.container = OpenContainer(data, size);
   return GraphOfOneOperation(std::move(params));
 }
 

@@ -1,7 +1,23 @@
-/* vtl: run trained neural networks on the accelerator.
+/* vtl: run trained neural networks on the HVQ accelerator.
  *
- * Every function returns a vtl_status unless noted; on failure the calling thread's
- * last error (vtlGetLastError) holds the reason. Handles are opaque pointers. */
+ * Every function returns a vtl_status (VTL_OK is 0) unless noted; on failure the calling
+ * thread's last error (vtlGetLastError) holds the reason and an ERROR line is logged. A null
+ * handle or out-pointer fails with VTL_ERROR_BAD_PARAMETER. Handles are opaque pointers to
+ * objects the library allocated; each kind has a release function, and released objects must
+ * not be used again. Operation handles (vtl_op) are the exception: they belong to their graph
+ * and live and die with it.
+ *
+ * Typical road: vtlCreateDefaultContext, vtlLoadGraphFromFile (a .qmodel),
+ * vtlCreateModelFromGraph, vtlPrepareContext, vtlCreateTensor and vtlSetModelInput or
+ * vtlSetModelOutput for each name, vtlMapTensor to write the inputs, vtlInfer, vtlMapTensor to
+ * read the outputs, then the releases. examples/run_model.c walks it.
+ *
+ * Threads: any thread may call any function, and the library takes no lock of its own except
+ * around a model's dynamic parameters. Calls on different objects may overlap; calls on one
+ * graph, context, model or tensor must not (vtlSetModelDynamicParam and
+ * vtlGetModelDynamicParam may overlap anything on their model). A bound tensor must not be
+ * mapped while its model's vtlInfer runs on another thread. The last error is per thread. The
+ * operation-type registry has its own rule, given where its functions are declared. */
 #ifndef VTL_VTL_H_
 #define VTL_VTL_H_
 
@@ -223,66 +239,155 @@ typedef struct vtl_context_params {
 #include "vtl/vtl_op_desc.h"
 
 /* Contexts */
+/* Opens a context on the machine's accelerator (params may be null; it is not read). Fails
+ * with -120, a status without a name, when there is no supported accelerator ("HVQ not
+ * available") or its runtime gives no system manager. */
 VTL_API vtl_status vtlCreateDefaultContext(const vtl_context_params* params, vtl_context* context);
+/* Starts the accelerator's runtime on the first call and learns the input and output names and
+ * descriptions of every model created on the context so far; later calls do nothing. */
 VTL_API vtl_status vtlPrepareContext(vtl_context context);
+/* Returns at once: inference is synchronous, so there is nothing to wait for. */
 VTL_API vtl_status vtlWaitDevice(vtl_context context);
+/* Waits for the jobs the context submitted and releases it; its models and tensors stay the
+ * caller's, to release before or after it. A failure shows only in the last error. */
 VTL_API void vtlReleaseContext(vtl_context context);
 
-/* Graphs */
+/* Graphs. The `reserved` arguments are not read; pass NULL. */
+/* Loads a graph from a file chosen by its extension (case matters): .qmodel (a packaged model)
+ * and .jmodel (a scheduler graph description) give a graph of one packaged-model operation
+ * (type VTL_OP_QMODEL); .onnx, .onnxtxt, .pb and .pbtxt graphs, where their importers are
+ * built, can be listed and joined but not run. A missing path fails with -130, another
+ * extension with -180, a corrupt container with -140 and the reader's own message. */
 VTL_API vtl_status vtlLoadGraphFromFile(void* reserved, const wchar_t* path, vtl_graph* graph);
+/* As vtlLoadGraphFromFile, from `size` bytes in the given format. A packaged-model buffer (500)
+ * is read in place and must stay unchanged until the graph and every model created from it are
+ * released; a jmodel buffer (510) is kept by address likewise. An unknown format fails with
+ * -140. */
 VTL_API vtl_status vtlLoadGraphFromBuffer(void* reserved, size_t size, const void* buffer,
                                           vtl_graph_format format, vtl_graph* graph);
+/* Creates an empty graph, to be filled with vtlCreateOperation. */
 VTL_API vtl_status vtlCreateGraph(void* reserved, vtl_graph* graph);
+/* Adds an operation built from the description and returns its handle, which the graph owns; the
+ * name (required, unique in the graph) and any data are copied. A description the type refuses
+ * (inputs of another data type or layout, bad fields, an unknown type) fails, mostly with -110
+ * and a message that names the field. */
 VTL_API vtl_status vtlCreateOperation(vtl_graph graph, const vtl_op_desc* op_desc, vtl_op* op);
+/* Fills a description of the operation; its name and data pointers belong to the operation.
+ * Only Add, Div, Assign, Identity, Const, Placeholder, QuantizeLinear, TopK, Variable and
+ * caller-defined types are described; any other type fails with -160, yet op_type and op_name
+ * are filled. A caller-defined type's input array is the calling thread's, valid until the
+ * thread describes the next one. */
 VTL_API vtl_status vtlGetOperationDesc(vtl_op op, vtl_op_desc* op_desc);
+/* The graph's operations in the order they were added. The array belongs to the graph and stays
+ * valid until the next vtlGetGraphOperations on it or its release. */
 VTL_API vtl_status vtlGetGraphOperations(vtl_graph graph, vtl_ops* ops);
+/* The names of the graph's Placeholder operations. The array belongs to the graph and stays valid
+ * until the next call of this function on it; the names until the graph's release. */
 VTL_API vtl_status vtlGetGraphInputNames(vtl_graph graph, vtl_strings* names);
+/* The names of the operations that nothing in the graph consumes; owned as
+ * vtlGetGraphInputNames. */
 VTL_API vtl_status vtlGetGraphOutputNames(vtl_graph graph, vtl_strings* names);
+/* Builds a new graph of copies of both graphs' operations, in which each named tail input is
+ * replaced by the head operation named beside it; tail names the tail lacks are ignored. The two
+ * graphs stay unchanged and the caller's. An unknown head name or two operations of one name
+ * fail with -140; a packaged-model operation cannot be copied (-160). */
 VTL_API vtl_status vtlConnectGraphs(vtl_graph head_graph, vtl_graph tail_graph,
                                     size_t num_connections, const char** head_outputs,
                                     const char** tail_inputs, vtl_graph* connected_graph);
+/* The operation-type registry is process-wide and not locked, by design: registering and
+ * unregistering must not overlap any other call, on another thread, that creates, describes,
+ * joins or prints operations (vtlCreateOperation, vtlGetOperationDesc, vtlConnectGraphs, the
+ * loaders, and any call while the log is at DEBUG). */
+/* Registers a caller-defined operation type under a new code (9001 upward, never reused); the
+ * name is copied, and the callback runs on the creating thread for every operation of the type.
+ * A name already registered fails with -110. */
 VTL_API vtl_status vtlRegisterGraphOpType(void* reserved, const vtl_graph_op_type_spec* spec,
                                           vtl_op_type* op_type);
+/* Forgets a caller-defined type (an unknown code fails with -110). Operations of the type
+ * already in graphs stay, but can no longer be described or joined. */
 VTL_API vtl_status vtlUnregisterGraphOpType(void* reserved, vtl_op_type op_type);
+/* Releases the graph with all its operations. Models created from it keep what they need. A
+ * failure shows only in the last error. */
 VTL_API void vtlReleaseGraph(vtl_graph graph);
 
-/* Models */
+/* Models. Where a function takes an input or output name, NULL selects the only one. */
+/* Creates a model on the context from a graph whose first operation is a packaged model loaded
+ * from a .qmodel file or buffer: the accelerator runs nothing else. Any other graph fails with
+ * -110, a container without a scheduler entry with -100; the model keeps the container, so the
+ * graph may be released first. The quality-of-service arguments may be NULL. */
 VTL_API vtl_status vtlCreateModelFromGraph(vtl_context context, vtl_graph graph, vtl_model* model,
                                            const vtl_strings* qos_strings,
                                            const int32_t* qos_values);
+/* Checks that every input and output is bound; an unbound one fails with -150. vtlInfer does
+ * this itself the first time. */
 VTL_API vtl_status vtlPrepareModel(vtl_model model);
+/* The names of the model's inputs, known once its context is prepared. The array is a new
+ * allocation that the caller frees with free(); the names belong to the model. */
 VTL_API vtl_status vtlGetModelInputNames(vtl_model model, vtl_strings* names);
+/* The names of the model's outputs; owned as vtlGetModelInputNames. */
 VTL_API vtl_status vtlGetModelOutputNames(vtl_model model, vtl_strings* names);
+/* Replaces the model's list of outputs by the given names (copied). */
 VTL_API vtl_status vtlSetModelOutputNames(vtl_model model, const vtl_strings* names);
+/* Copies the named input's description; an unknown name fails with -110. */
 VTL_API vtl_status vtlGetModelInputInfo(vtl_model model, const char* name, vtl_tensor_info* info);
+/* Overrides the named input's description: only unspecified dimensions and the layout's
+ * counterpart (NCHW for NHWC, CHW for HWC, OIHW for HWIO and back) may change. */
 VTL_API vtl_status vtlSetModelInputInfo(vtl_model model, const char* name,
                                         const vtl_tensor_info* info);
+/* Copies the named output's description; an unknown name fails with -110. */
 VTL_API vtl_status vtlGetModelOutputInfo(vtl_model model, const char* name, vtl_tensor_info* info);
+/* The device memory the model needs, in bytes. */
 VTL_API vtl_status vtlGetModelMemoryInfo(vtl_model model, vtl_memory_info* info);
+/* Binds a tensor of the model's context to the named input: the tensor's memory becomes the
+ * runtime's buffer for it. The tensor stays the caller's and must outlive its use by vtlInfer. */
 VTL_API vtl_status vtlSetModelInput(vtl_model model, const char* name, vtl_tensor input);
+/* Binds a tensor to the named output, as vtlSetModelInput. */
 VTL_API vtl_status vtlSetModelOutput(vtl_model model, const char* name, vtl_tensor output);
 /* Scale factors and quality of service are not supported by this backend (-180). */
 VTL_API vtl_status vtlGetModelInputScaleFactor(vtl_model model, float* scales, size_t* num_scales);
 VTL_API vtl_status vtlGetModelOutputScaleFactor(vtl_model model, float* scales, size_t* num_scales);
 VTL_API vtl_status vtlGetModelQOS(vtl_model model, vtl_strings* keys, int32_t* values);
+/* Sets a dynamic parameter that every later inference passes to the runtime; a key the runtime
+ * refuses fails with -110. May be called from any thread, also while vtlInfer runs. */
 VTL_API vtl_status vtlSetModelDynamicParam(vtl_model model, const char* key, int32_t value);
+/* Reads a dynamic parameter; a key never set fails with -110. */
 VTL_API vtl_status vtlGetModelDynamicParam(vtl_model model, const char* key, int32_t* value);
+/* Prepares the model as vtlPrepareModel; the accelerator keeps no states to reset. */
 VTL_API vtl_status vtlResetModelStates(vtl_model model);
+/* Runs one inference and returns when it has finished, preparing the model first if needed (an
+ * unbound input or output fails with -150). Read the outputs with vtlMapTensor afterwards. */
 VTL_API vtl_status vtlInfer(vtl_model model);
+/* Releases the model. Tensors bound to it stay the caller's but must not be mapped or copied
+ * afterwards. A failure shows only in the last error. */
 VTL_API void vtlReleaseModel(vtl_model model);
 
 /* Tensors */
+/* Creates a tensor of the description on the context. It has no memory until it is bound to a
+ * model's input or output; the access mode is not acted on. */
 VTL_API vtl_status vtlCreateTensor(vtl_context context, const vtl_tensor_info* info,
                                    vtl_access_mode mode, vtl_tensor* tensor);
+/* Copies the tensor's description. */
 VTL_API vtl_status vtlGetTensorInfo(vtl_tensor tensor, vtl_tensor_info* info);
+/* Gives the address of the tensor's memory and, when `size` is not NULL, its byte count. The
+ * memory belongs to the model the tensor is bound to; an unbound tensor gives NULL. */
 VTL_API vtl_status vtlMapTensor(vtl_tensor tensor, void** data, size_t* size);
+/* Ends an access begun by vtlMapTensor; `data` is the address it gave. */
 VTL_API vtl_status vtlUnmapTensor(vtl_tensor tensor, void* data);
+/* Copies the contents of one bound tensor into another of the same description and size;
+ * mismatching tensors fail with -110, unbound ones with -140. */
 VTL_API vtl_status vtlCopyTensor(vtl_tensor src, vtl_tensor dst);
+/* Releases the tensor, bound or not. A failure shows only in the last error. */
 VTL_API void vtlReleaseTensor(vtl_tensor tensor);
 
 /* Diagnostics */
+/* The message of the calling thread's latest failure ("" before the first). A successful call
+ * does not clear it. The text belongs to the library and stays valid until the thread's next
+ * failure; never NULL. */
 VTL_API const char* vtlGetLastError(void);
+/* Switches the log on standard error off, or back to the level VTL_LOG_LEVEL chose when the
+ * library was loaded (DEBUG, INFO, WARN, ERROR or NONE; INFO when unset). */
 VTL_API void vtlSetLoggingEnabled(void* reserved, vtl_bool enabled);
+/* Switches the performance events on or off, whatever VTL_TL_ENABLE said at load. */
 VTL_API void vtlSetPerformanceTraceEnabled(void* reserved, vtl_bool enabled);
 
 #ifdef __cplusplus

@@ -12,6 +12,7 @@
 #include "graph/graph.h"
 #include "import/qmodel/qmodel_reader.h"
 #include "ops/params.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/qmodel_samples.h"
 #include "tests/support/status.h"
 #include "tests/support/temp_dir.h"
@@ -153,8 +154,12 @@ TEST_F(LoadGraphTest, ProtobufFormatsAreNotImplementedYet) {
     EXPECT_EQ(LoadBuffer(text, sizeof text, format), VTL_ERROR_NOT_IMPLEMENTED) << format;
 }
 
-TEST_F(LoadGraphTest, ContainerFailuresKeepTheLastError) {
+// The reader's own message replaces an earlier, unrelated last error and is logged.
+TEST_F(LoadGraphTest, ContainerFailuresReportTheReadersMessage) {
   auto invalid = dir_.Write("bad.qmodel", std::vector<uint8_t>{8, 0, 0, 0});
+  auto empty = dir_.Write("empty.qmodel", std::vector<uint8_t>{});
+  vtlpack::Bytes whole = vtlpack::BuildContainer(SampleContainer());
+  auto truncated = dir_.Write("cut.qmodel", vtlpack::Bytes(whole.begin(), whole.end() - 9));
   std::filesystem::path socket_path = dir_.path() / "socket.qmodel";
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
@@ -162,14 +167,25 @@ TEST_F(LoadGraphTest, ContainerFailuresKeepTheLastError) {
   std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   const uint8_t four[] = {8, 0, 0, 0};
-  for (auto load : std::vector<std::function<vtl_status()>>{
-           [&] { return LoadFile(invalid); },
-           [&] { return LoadFile(socket_path); },
-           [&] { return LoadBuffer(four, 0, 500); },
-           [&] { return LoadBuffer(four, sizeof four, 500); },
-       }) {
+  auto invalid_file = [](const std::filesystem::path& path) {
+    return "### Invalid qmodel file \"" + path.string() + "\" detected!";
+  };
+  const std::string invalid_buffer = "### Invalid qmodel buffer \"";
+  const std::vector<std::pair<std::function<vtl_status()>, std::string>> cases = {
+      {[&] { return LoadFile(invalid); }, invalid_file(invalid)},
+      {[&] { return LoadFile(empty); }, invalid_file(empty)},
+      {[&] { return LoadFile(truncated); }, invalid_file(truncated)},
+      {[&] { return LoadFile(socket_path); },
+       "### Failed to open qmodel file \"" + socket_path.string() + "\""},
+      {[&] { return LoadBuffer(four, 0, 500); }, invalid_buffer},
+      {[&] { return LoadBuffer(four, sizeof four, 500); }, invalid_buffer},
+      {[&] { return LoadBuffer(whole.data(), whole.size() - 9, 500); }, invalid_buffer},
+  };
+  for (const auto& [load, message] : cases) {
     SetKnownLastError();
-    EXPECT_TRUE(Fails(load(), VTL_ERROR_INTERNAL, "Bad path parameter: NULL"));
+    LogCapture log(VTL::LOG_ERROR);
+    EXPECT_TRUE(Fails(load(), VTL_ERROR_INTERNAL, message));
+    EXPECT_EQ(log.Take(), "ERROR: " + message + "\n");
   }
   close(fd);
 }

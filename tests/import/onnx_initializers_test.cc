@@ -6,9 +6,9 @@
 #include <cstring>
 #include <optional>
 
+#include "base/data_types.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/params.h"
-#include "base/data_types.h"
 #include "tests/support/onnx_builder.h"
 #include "tests/support/status.h"
 #include "tests/support/throws.h"

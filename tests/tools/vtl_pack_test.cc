@@ -1,9 +1,8 @@
 // vtl-pack: manifests, entry types and metadata texts, and the tool end to end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "import/qmodel/qmodel_reader.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_dir.h"
 #include "tools/vtl-pack/qmodel_writer.h"
 
@@ -37,9 +36,9 @@ TEST(VtlPack, ToolWritesTheManifestsContainer) {
       {"type": 9}
     ]})"));
   std::filesystem::path output = dir.path() / "out.qmodel";
-  std::string command =
-      std::string(VTL_PACK_TOOL) + " " + manifest.string() + " " + output.string();
-  ASSERT_EQ(std::system(command.c_str()), 0);
+  const ProgramRun run = RunProgram(dir, VTL_PACK_TOOL, manifest.string() + " " + output.string());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
   nalo::vtlQmodel::vtlQmodel reader(output.c_str());
   ASSERT_EQ(reader.GetEntryCount(), 2u);
   EXPECT_STREQ(reader.GetEntryName(0), "net");
@@ -67,6 +66,37 @@ TEST(VtlPack, ManifestErrors) {
     EXPECT_THROW(vtlpack::ReadManifest(manifest), std::runtime_error) << name;
   }
   EXPECT_THROW(vtlpack::ReadManifest(dir.path() / "none.json"), std::runtime_error);
+}
+
+TEST(VtlPack, HelpDescribesTheManifest) {
+  TempDir dir;
+  for (const char* help : {"--help", "-h", "m.json -h"}) {
+    const ProgramRun run = RunProgram(dir, VTL_PACK_TOOL, help);
+    EXPECT_EQ(run.exit_code, 0) << help;
+    for (const char* field :
+         {"usage: vtl-pack MANIFEST.json OUTPUT.qmodel", "\"metadata\"", "\"entries\"", "\"name\"",
+          "\"type\"", "\"data\"", "\"binaries\"", "_HVQ<n>"})
+      EXPECT_NE(run.out.find(field), std::string::npos) << help << ": " << field;
+  }
+}
+
+// Every failure is one line that names the problem.
+TEST(VtlPack, ToolFailuresAreOneLine) {
+  TempDir dir;
+  const auto missing = dir.path() / "none.json";
+  const auto payload = dir.Write("m.json", std::string(R"({"entries": [{"data": "absent.bin"}]})"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "needs a manifest and an output file (vtl-pack --help describes the use)"},
+      {"a.json b c", "needs a manifest and an output file (vtl-pack --help describes the use)"},
+      {"--force a b", "unknown option --force (vtl-pack --help describes the use)"},
+      {missing.string() + " out.qmodel", "cannot open " + missing.string()},
+      {payload.string() + " out.qmodel", "cannot open " + (dir.path() / "absent.bin").string()},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const ProgramRun run = RunProgram(dir, VTL_PACK_TOOL, arguments);
+    EXPECT_NE(run.exit_code, 0) << arguments;
+    EXPECT_EQ(run.err, "vtl-pack: " + message + "\n") << arguments;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
-// vtl-run MODEL [--iterations N] [--input NAME=FILE]... [--output-dir DIR]
-// Lists a model file's operations; for a packaged model, runs it and writes its outputs.
+// vtl-run MODEL [options]: lists a model file's operations; for a packaged model, runs it on the
+// accelerator and shows its outputs. `vtl-run --help` lists the options.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,7 +38,7 @@ std::string StatusText(vtl_status status) {
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
-// A command line the tool cannot read; the usage follows the message.
+// A command line the tool cannot read; the message points to --help.
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -68,12 +74,12 @@ std::string Describe(const vtl_tensor_info& info) {
 }
 
 // One line per operation: its name and type, and the output description where the operation's
-// description carries one. Types the library cannot describe still report their header.
-bool ListOperations(vtl_graph graph) {
+// description carries one. Only some types can be described; the others still report their
+// header, with -160.
+void ListOperations(vtl_graph graph) {
   vtl_ops ops{};
   CALL(vtlGetGraphOperations, graph, &ops);
   std::printf("%zu operations\n", static_cast<size_t>(ops.num_items));
-  bool packaged = false;
   for (size_t i = 0; i < ops.num_items; ++i) {
     vtl_op_desc desc{};
     const vtl_status status = vtlGetOperationDesc(ops.items[i], &desc);
@@ -88,9 +94,14 @@ bool ListOperations(vtl_graph graph) {
       line += ", output 0: " + Describe(desc.constant.info);
     }
     std::printf("%s\n", line.c_str());
-    packaged = packaged || (i == 0 && desc.op_type == VTL_OP_QMODEL);
   }
-  return packaged;
+}
+
+// Packaged models load as a graph of one unnamed packaged-model operation, which has no
+// description to ask for.
+bool IsPackagedModel(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  return extension == ".qmodel" || extension == ".jmodel";
 }
 
 std::vector<std::string> Names(vtl_model model, bool inputs) {
@@ -104,12 +115,45 @@ std::vector<std::string> Names(vtl_model model, bool inputs) {
   return names;
 }
 
+constexpr const char* kHelp =
+    "usage: vtl-run MODEL [options]\n"
+    "Lists the operations of a model file. A packaged model (.qmodel) is also run on the HVQ\n"
+    "accelerator: its inputs and outputs are listed, it is run, and the first bytes of each\n"
+    "output are shown.\n"
+    "\n"
+    "options:\n"
+    "  -h, --help          this text\n"
+    "  --iterations N      inferences to run, a whole number of at least 1 (default 1)\n"
+    "  --input NAME=FILE   the bytes of input NAME, exactly its size (default: a byte pattern)\n"
+    "  --output-dir DIR    writes each output to DIR/NAME.raw (default: no files are written)\n"
+    "  --log-level LEVEL   the library's log on standard error: DEBUG, INFO, WARN, ERROR or\n"
+    "                      NONE (default NONE, or VTL_LOG_LEVEL when that is set)\n";
+
 struct Options {
   std::string model;
   int iterations = 1;
   std::map<std::string, std::string> inputs;
-  std::string output_dir = ".";
+  std::string output_dir;  // empty: no files
+  std::string log_level;   // empty: quiet unless VTL_LOG_LEVEL says otherwise
+  bool help = false;
 };
+
+int WholeNumber(const std::string& option, const std::string& text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < 1)
+    throw UsageError(option + " takes a whole number of at least 1, not \"" + text + "\"");
+  return number;
+}
+
+std::string LogLevel(const std::string& text) {
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const std::set<std::string> levels = {"DEBUG", "INFO", "WARN", "WARNING", "ERROR", "NONE"};
+  if (!levels.count(upper))
+    throw UsageError("--log-level takes DEBUG, INFO, WARN, ERROR or NONE, not \"" + text + "\"");
+  return upper;
+}
 
 Options Parse(int argc, char** argv) {
   Options o;
@@ -119,29 +163,47 @@ Options Parse(int argc, char** argv) {
       if (i + 1 >= argc) throw UsageError(arg + " needs a value");
       return argv[++i];
     };
-    if (arg == "--iterations") {
-      const std::string count = value();
-      try {
-        o.iterations = std::stoi(count);
-      } catch (const std::exception&) {
-        throw UsageError("--iterations takes a number, not " + count);
-      }
-      if (o.iterations < 1) throw UsageError("--iterations must be at least 1");
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+      return o;
+    } else if (arg == "--iterations") {
+      o.iterations = WholeNumber(arg, value());
     } else if (arg == "--input") {
       std::string pair = value();
       size_t eq = pair.find('=');
-      if (eq == std::string::npos) throw UsageError("--input takes NAME=FILE");
+      if (eq == std::string::npos || eq == 0)
+        throw UsageError("--input takes NAME=FILE, not \"" + pair + "\"");
       o.inputs[pair.substr(0, eq)] = pair.substr(eq + 1);
     } else if (arg == "--output-dir") {
       o.output_dir = value();
-    } else if (o.model.empty() && arg.rfind("--", 0) != 0) {
+    } else if (arg == "--log-level") {
+      o.log_level = LogLevel(value());
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option " + arg);
+    } else if (o.model.empty()) {
       o.model = arg;
     } else {
-      throw UsageError("unknown argument " + arg);
+      throw UsageError("one model at a time: " + o.model + " and " + arg);
     }
   }
   if (o.model.empty()) throw UsageError("no model given");
   return o;
+}
+
+// The library reads its log level once, when it is loaded: a level given on the command line
+// is put in its environment and the tool started again. Without one the log stays off, since
+// the tool reports every failure itself.
+void ApplyLogLevel(const Options& o, char** argv) {
+  const char* configured = std::getenv("VTL_LOG_LEVEL");
+  if (o.log_level.empty()) {
+    if (!configured) vtlSetLoggingEnabled(nullptr, VTL_FALSE);
+    return;
+  }
+  if (configured && o.log_level == configured) return;
+  setenv("VTL_LOG_LEVEL", o.log_level.c_str(), 1);
+  execv("/proc/self/exe", argv);
+  throw std::runtime_error(std::string("cannot restart with the log level: ") +
+                           std::strerror(errno));
 }
 
 std::vector<char> ReadFile(const std::string& path) {
@@ -197,7 +259,11 @@ int Run(const Options& o) {
   const std::wstring path = Widen(o.model);
   Graph graph;
   CALL(vtlLoadGraphFromFile, nullptr, path.c_str(), &graph.handle);
-  if (!ListOperations(graph.handle)) return 0;
+  if (!IsPackagedModel(o.model)) {
+    ListOperations(graph.handle);
+    return 0;
+  }
+  std::printf("1 operations\n  (unnamed): %s\n", TypeName(VTL_OP_QMODEL).c_str());
 
   // Released in reverse order: tensors, model, context, graph.
   Context context_owner;
@@ -255,15 +321,21 @@ int Run(const Options& o) {
   std::printf("%d inferences: min %.1f us, median %.1f us\n", o.iterations, latencies.front(),
               latencies[latencies.size() / 2]);
 
-  std::filesystem::create_directories(o.output_dir);
+  if (!o.output_dir.empty()) std::filesystem::create_directories(o.output_dir);
   for (const auto& [name, tensor] : outputs) {
     void* data;
     size_t size = 0;
     CALL(vtlMapTensor, tensor, &data, &size);
     const auto* bytes = static_cast<const unsigned char*>(data);
-    const std::string file = (std::filesystem::path(o.output_dir) / (name + ".raw")).string();
-    std::ofstream(file, std::ios::binary).write(static_cast<const char*>(data), size);
-    std::printf("%s: %zu bytes to %s, first bytes", name.c_str(), size, file.c_str());
+    std::printf("%s: %zu bytes", name.c_str(), size);
+    if (!o.output_dir.empty()) {
+      const std::string file = (std::filesystem::path(o.output_dir) / (name + ".raw")).string();
+      std::ofstream stream(file, std::ios::binary);
+      if (!stream.write(static_cast<const char*>(data), static_cast<std::streamsize>(size)))
+        throw std::runtime_error("cannot write " + file);
+      std::printf(" to %s", file.c_str());
+    }
+    std::printf(", first bytes");
     for (size_t i = 0; i < size && i < 8; ++i) std::printf(" %02x", bytes[i]);
     std::printf("\n");
     CALL(vtlUnmapTensor, tensor, data);
@@ -275,14 +347,18 @@ int Run(const Options& o) {
 
 int main(int argc, char** argv) {
   try {
-    return Run(Parse(argc, argv));
+    const Options options = Parse(argc, argv);
+    if (options.help) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    ApplyLogLevel(options, argv);
+    return Run(options);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "vtl-run: %s (vtl-run --help lists the options)\n", e.what());
+    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vtl-run: %s\n", e.what());
-    if (dynamic_cast<const UsageError*>(&e)) {
-      std::fprintf(
-          stderr,
-          "usage: vtl-run MODEL [--iterations N] [--input NAME=FILE]... [--output-dir DIR]\n");
-    }
     return 1;
   }
 }
