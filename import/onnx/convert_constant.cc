@@ -12,9 +12,14 @@
 namespace VTL {
 namespace {
 
-// A Constant's list of values as a one-axis constant.
-std::vector<uint32_t> ListShape(size_t count) {
-  return {NarrowCast<uint32_t>(count)};
+// A Constant's single value as a Scalar, its list of values as a one-axis constant.
+template <class T>
+void AddValueConstant(OnnxGraphImporter& importer, const std::string& name, vtl_dtype dtype,
+                      std::vector<T> values, bool list) {
+  std::vector<uint32_t> shape;
+  if (list) shape.push_back(NarrowCast<uint32_t>(values.size()));
+  importer.AddConstOperation(name, dtype, list ? VTL_LAYOUT_C : VTL_LAYOUT_SCALAR, std::move(shape),
+                             std::move(values));
 }
 
 // The initializer that the named input refers to, read as for a Const. Its first value is read
@@ -66,31 +71,25 @@ int32_t OnnxGraphImporter::ConvertConstant() {
     return 1;
   }
   if (const onnx::AttributeProto* value = FindAttribute(node, "value_float")) {
-    AddConstOperation(name, VTL_DTYPE_FLOAT32, VTL_LAYOUT_SCALAR, {},
-                      std::vector<float>{value->f()});
+    AddValueConstant(*this, name, VTL_DTYPE_FLOAT32, std::vector<float>{value->f()}, false);
     return 1;
   }
   if (const onnx::AttributeProto* value = FindAttribute(node, "value_floats")) {
-    std::vector<float> values = NarrowVector<float>(value->floats());
-    std::vector<uint32_t> shape = ListShape(values.size());
-    AddConstOperation(name, VTL_DTYPE_FLOAT32, VTL_LAYOUT_C, std::move(shape), std::move(values));
+    AddValueConstant(*this, name, VTL_DTYPE_FLOAT32, NarrowVector<float>(value->floats()), true);
     return 1;
   }
   if (const onnx::AttributeProto* value = FindAttribute(node, "value_int")) {
-    AddConstOperation(name, VTL_DTYPE_INT32, VTL_LAYOUT_SCALAR, {},
-                      std::vector<int32_t>{NarrowCast<int32_t>(value->i())});
+    AddValueConstant(*this, name, VTL_DTYPE_INT32,
+                     std::vector<int32_t>{NarrowCast<int32_t>(value->i())}, false);
     return 1;
   }
   if (const onnx::AttributeProto* value = FindAttribute(node, "value_ints")) {
-    std::vector<int32_t> values = NarrowVector<int32_t>(value->ints());
-    std::vector<uint32_t> shape = ListShape(values.size());
-    AddConstOperation(name, VTL_DTYPE_INT32, VTL_LAYOUT_C, std::move(shape), std::move(values));
+    AddValueConstant(*this, name, VTL_DTYPE_INT32, NarrowVector<int32_t>(value->ints()), true);
     return 1;
   }
   if (FindAttribute(node, "value_string") || FindAttribute(node, "value_strings"))
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "String tensor is not supported ";
-  throw Exception(VTL_ERROR_BAD_PARAMETER) << "Attribute not found: "
-                                           << "value";
+  throw Exception(VTL_ERROR_BAD_PARAMETER) << "Attribute not found: value";
 }
 
 int32_t OnnxGraphImporter::ConvertCast() {
