@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 
 #include "oru/export.h"
 
@@ -16,6 +17,10 @@ ORU_API void SetInvalidFutures(bool invalid);
 ORU_API void SetImmediateJobs(bool immediate);
 // Every job waits this long before it writes its outputs.
 ORU_API void SetJobDelay(std::chrono::microseconds delay);
+// The simulated accelerator's memory, the most that one loaded graph's buffers may take: the
+// build's setting until a test sets another.
+ORU_API void SetDeviceMemory(uint64_t bytes);
+ORU_API uint64_t DeviceMemory();
 
 // Objects and calls counted since the process started.
 ORU_API int LiveSysManagers();

@@ -136,6 +136,75 @@ TEST_F(OruRuntime, RefusesBadDescriptions) {
   }
 }
 
+// The simulated device's memory for one test; the build's setting again afterwards.
+class ScopedDeviceMemory {
+ public:
+  explicit ScopedDeviceMemory(uint64_t bytes) { ORU::testing::SetDeviceMemory(bytes); }
+  ~ScopedDeviceMemory() { ORU::testing::SetDeviceMemory(configured_); }
+
+ private:
+  uint64_t configured_ = ORU::testing::DeviceMemory();
+};
+
+// Buffers of one graph share the device's memory; a graph beyond it allocates nothing.
+TEST_F(OruRuntime, GraphsMustFitTheDeviceMemory) {
+  ScopedDeviceMemory memory(100);
+  // 40 + 40 + 20 bytes, and a packed 4-bit tensor of 3 elements (2 bytes) added by some cases.
+  const std::string fits = R"({
+    "inputs": [{"name": "a", "dtype": "float32", "shape": [10]}],
+    "outputs": [{"name": "b", "dtype": "uint8", "shape": [40], "from": "a"},
+                {"name": "c", "dtype": "int16", "shape": [10])";
+  const std::string packed =
+      R"(, {"name": "d", "dtype": {"kind": 1, "bit_width": 4}, "shape": [3]})";
+  const struct {
+    uint64_t memory;
+    std::string description;
+    std::string error;
+  } cases[] = {
+      {100, fits + "}]}", ""},
+      {102, fits + "}" + packed + "]}", ""},
+      {101, fits + "}" + packed + "]}",
+       "graph description: the buffers take 102 bytes, more than the 101 bytes of device memory"},
+      {0, R"({"inputs": [{"name": "none", "dtype": "uint8", "shape": [0]}]})", ""},
+      {0, R"({"inputs": [{"name": "one", "dtype": "uint8", "shape": [1]}]})",
+       "graph description: the buffers take 1 bytes, more than the 0 bytes of device memory"},
+  };
+  for (const auto& c : cases) {
+    ORU::testing::SetDeviceMemory(c.memory);
+    const int live = pim::testing::LiveTensorBuffers();
+    const uint64_t allocated = pim::testing::TensorBytesAllocated();
+    const std::string error = LoadError(c.description);
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "loaded") << c.description;
+      EXPECT_EQ(pim::testing::TensorBytesAllocated() - allocated, c.memory) << c.description;
+    } else {
+      EXPECT_EQ(error, c.error);
+      EXPECT_EQ(pim::testing::TensorBytesAllocated(), allocated) << c.description;
+    }
+    EXPECT_EQ(pim::testing::LiveTensorBuffers(), live);
+  }
+}
+
+// Tensors of nearly 4 GiB each, the largest a buffer may be, fail at once and allocate nothing.
+TEST_F(OruRuntime, TensorsBeyondTheDeviceMemoryAllocateNothing) {
+  ScopedDeviceMemory memory(1 << 30);
+  const std::string tensor = R"({"name": "same", "dtype": "uint16", "shape": [2147483447, 1, 1]})";
+  const uint64_t allocated = pim::testing::TensorBytesAllocated();
+  EXPECT_EQ(LoadError(R"({"inputs": [)" + tensor + "]}"),
+            "graph description: the buffers take 4294966894 bytes, more than the 1073741824 "
+            "bytes of device memory");
+  EXPECT_EQ(
+      LoadError(R"({"inputs": [)" + tensor + ", " + tensor + "], \"outputs\": [" + tensor + "]}"),
+      "graph description: the buffers take 12884900682 bytes, more than the 1073741824 "
+      "bytes of device memory");
+  // A buffer of 2^32 bytes or more is refused on its own.
+  EXPECT_EQ(LoadError(R"({"inputs": [{"name": "x", "dtype": "uint16", "shape": [2147483648]}]})"),
+            "graph description: input 'x': dimension is too large");
+  EXPECT_EQ(LoadError(R"({"inputs": [{"name": "x", "dtype": "uint32", "shape": [1073741824]}]})"),
+            "graph description: input 'x': tensor x: too large");
+  EXPECT_EQ(pim::testing::TensorBytesAllocated(), allocated);
+}
+
 TEST_F(OruRuntime, GraphKeepsItsAttributeSetAlive) {
   const int live = pim::testing::LiveAttrs();
   {

@@ -5,14 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/halvo/tensor_bytes.h"
 #include "src/live_counts.h"
 
 namespace lode {
 
-namespace {
-
-// Bytes of a tensor; sub-byte elements are packed and the last byte is rounded up.
-size_t ByteSize(const pim::Tensor& tensor) {
+size_t TensorBytes(const pim::Tensor& tensor) {
   const auto& type = tensor.get_data_type();
   if (type.bit_width < 0) {
     throw std::invalid_argument("tensor " + tensor.get_name() + ": negative bit width");
@@ -28,13 +26,12 @@ size_t ByteSize(const pim::Tensor& tensor) {
   return static_cast<size_t>((bits + 7) / 8);
 }
 
-}  // namespace
-
 TensorBuffer::TensorBuffer(std::unique_ptr<pim::Tensor> tensor)
     : tensor_(std::move(tensor)),
-      size_(ByteSize(*tensor_)),
+      size_(TensorBytes(*tensor_)),
       bytes_(new unsigned char[size_ == 0 ? 1 : size_]()) {
   ++pim::testing::live_tensor_buffers;
+  pim::testing::tensor_bytes_allocated += size_;
 }
 
 TensorBuffer::~TensorBuffer() {

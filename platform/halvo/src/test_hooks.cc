@@ -8,6 +8,7 @@ std::atomic<int> live_attrs{0};
 std::atomic<int> live_tensors{0};
 std::atomic<int> live_tensor_buffers{0};
 std::atomic<bool> attrs_create_fails{false};
+std::atomic<uint64_t> tensor_bytes_allocated{0};
 
 void SetAttrsCreateFails(bool fails) {
   attrs_create_fails = fails;
@@ -20,6 +21,9 @@ int LiveTensors() {
 }
 int LiveTensorBuffers() {
   return live_tensor_buffers;
+}
+uint64_t TensorBytesAllocated() {
+  return tensor_bytes_allocated;
 }
 
 }  // namespace pim::testing

@@ -32,7 +32,8 @@ struct Graph::Content {
   std::vector<OutputSource> sources;  // one per output
 };
 
-// Reads a graph description (JSON); refuses a bad one with std::runtime_error.
+// Reads a graph description (JSON); refuses a bad one, or one beyond the device's memory, with
+// std::runtime_error.
 std::unique_ptr<Graph::Content> ReadGraphDescription(std::istream& description,
                                                      std::shared_ptr<pim::Attrs> attrs);
 

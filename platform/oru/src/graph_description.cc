@@ -1,6 +1,7 @@
 // The graph description: {"inputs": [{name, dtype, shape}], "outputs": [{name, dtype, shape,
 // and at most one of from, from_attribute, from_param}]}.
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <set>
 #include <stdexcept>
@@ -9,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/halvo/attrs_access.h"
+#include "platform/halvo/tensor_bytes.h"
 #include "src/graph_content.h"
+#include "src/live_counts.h"
 
 namespace ORU {
 
@@ -84,10 +87,16 @@ pim::DataType ReadDataType(const json& object, const std::string& where) {
   return type;
 }
 
-std::unique_ptr<OruTensorBuffer> ReadTensor(const json& object, const std::string& kind,
-                                            std::initializer_list<const char*> fields) {
-  const std::string where = kind;
-  CheckFields(object, where, fields);
+// A tensor as the description declares it, weighed but not yet given memory.
+struct Declared {
+  std::unique_ptr<pim::Tensor> tensor;
+  size_t bytes = 0;
+  std::string named;  // "input 'x'", for messages
+};
+
+Declared ReadTensor(const json& object, const std::string& kind,
+                    std::initializer_list<const char*> fields) {
+  CheckFields(object, kind, fields);
   const std::string name = ReadString(object, "name", kind);
   const std::string named = kind + " '" + name + "'";
   const pim::DataType type = ReadDataType(object, named);
@@ -100,14 +109,12 @@ std::unique_ptr<OruTensorBuffer> ReadTensor(const json& object, const std::strin
     if (shape.back() < 0) Refuse(named + ": negative dimension " + std::to_string(shape.back()));
   }
   try {
-    return std::make_unique<OruTensorBuffer>(pim::Tensor::create(name, shape, type));
+    auto tensor = pim::Tensor::create(name, shape, type);
+    const size_t bytes = lode::TensorBytes(*tensor);
+    return {std::move(tensor), bytes, named};
   } catch (const std::exception& e) {
     Refuse(named + ": " + e.what());
   }
-}
-
-size_t ByteSize(lode::TensorBuffer& buffer) {
-  return buffer.get_data({}).second;
 }
 
 void CheckSize(const std::string& output, size_t output_bytes, const std::string& source,
@@ -118,39 +125,39 @@ void CheckSize(const std::string& output, size_t output_bytes, const std::string
   }
 }
 
-OutputSource ReadSource(const json& object, Graph::Content& content, OruTensorBuffer& output) {
-  const std::string named = "output '" + output.get_tensor()->get_name() + "'";
-  const size_t bytes = ByteSize(output);
+OutputSource ReadSource(const json& object, const std::vector<Declared>& inputs,
+                        const pim::Attrs* attrs, const Declared& output) {
+  const std::string& named = output.named;
   OutputSource source;
   int given = 0;
   if (object.contains("from")) {
     ++given;
     const auto input = ReadString(object, "from", named);
-    size_t i = content.inputs.size();
-    for (size_t k = 0; k < content.inputs.size(); ++k) {
-      if (content.inputs[k]->get_tensor()->get_name() == input) i = k;
+    size_t i = inputs.size();
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      if (inputs[k].tensor->get_name() == input) i = k;
     }
-    if (i == content.inputs.size()) Refuse(named + ": unknown input '" + input + "'");
-    CheckSize(named, bytes, "input '" + input + "'", ByteSize(*content.inputs[i]));
+    if (i == inputs.size()) Refuse(named + ": unknown input '" + input + "'");
+    CheckSize(named, output.bytes, "input '" + input + "'", inputs[i].bytes);
     source.kind = OutputSource::kInput;
     source.input = i;
   }
   if (object.contains("from_attribute")) {
     ++given;
     const auto name = ReadString(object, "from_attribute", named);
-    const std::any* value = content.attrs ? pim::AttrsAccess::Find(*content.attrs, name) : nullptr;
+    const std::any* value = attrs ? pim::AttrsAccess::Find(*attrs, name) : nullptr;
     if (!value) Refuse(named + ": missing attribute '" + name + "'");
     const auto* bytes_of = std::any_cast<std::pair<unsigned char*, size_t>>(value);
     if (!bytes_of) Refuse(named + ": attribute '" + name + "' does not hold an address and a size");
     if (!bytes_of->first && bytes_of->second)
       Refuse(named + ": attribute '" + name + "' has no data");
-    CheckSize(named, bytes, "attribute '" + name + "'", bytes_of->second);
+    CheckSize(named, output.bytes, "attribute '" + name + "'", bytes_of->second);
     source.kind = OutputSource::kAttribute;
     source.attribute = bytes_of->first;
   }
   if (object.contains("from_param")) {
     ++given;
-    const int32_t width = output.get_tensor()->get_data_type().bit_width;
+    const int32_t width = output.tensor->get_data_type().bit_width;
     if (width % 8 != 0 || width > 64) Refuse(named + ": from_param needs elements of 1 to 8 bytes");
     source.kind = OutputSource::kParam;
     source.param = ReadString(object, "from_param", named);
@@ -158,6 +165,27 @@ OutputSource ReadSource(const json& object, Graph::Content& content, OruTensorBu
   }
   if (given > 1) Refuse(named + ": at most one of from, from_attribute and from_param");
   return source;
+}
+
+// The device refuses a graph whose buffers do not fit its memory together.
+void CheckDeviceMemory(const std::vector<Declared>& inputs, const std::vector<Declared>& outputs) {
+  // A buffer takes less than 2^32 bytes and its declaration dozens of bytes: the sum cannot wrap.
+  uint64_t total = 0;
+  for (const auto* list : {&inputs, &outputs}) {
+    for (const Declared& tensor : *list) total += tensor.bytes;
+  }
+  const uint64_t memory = testing::device_memory;
+  if (total > memory) {
+    Refuse("the buffers take " + std::to_string(total) + " bytes, more than the " +
+           std::to_string(memory) + " bytes of device memory");
+  }
+}
+
+std::vector<std::unique_ptr<OruTensorBuffer>> Allocate(std::vector<Declared>& declared) {
+  std::vector<std::unique_ptr<OruTensorBuffer>> buffers;
+  for (Declared& tensor : declared)
+    buffers.push_back(std::make_unique<OruTensorBuffer>(std::move(tensor.tensor)));
+  return buffers;
 }
 
 }  // namespace
@@ -171,25 +199,33 @@ std::unique_ptr<Graph::Content> ReadGraphDescription(std::istream& description,
     Refuse(std::string("malformed JSON: ") + e.what());
   }
   CheckFields(root, "the description", {"inputs", "outputs"});
-  auto content = std::make_unique<Graph::Content>();
-  content->attrs = std::move(attrs);
   for (const char* list : {"inputs", "outputs"}) {
     if (root.contains(list) && !root[list].is_array())
       Refuse(std::string("'") + list + "' must be an array");
   }
+  // Everything is read and weighed before any buffer is allocated.
+  std::vector<Declared> inputs;
+  std::vector<Declared> outputs;
+  std::vector<OutputSource> sources;
   if (root.contains("inputs")) {
     for (const auto& input : root["inputs"]) {
-      content->inputs.push_back(ReadTensor(input, "input", {"name", "dtype", "shape"}));
+      inputs.push_back(ReadTensor(input, "input", {"name", "dtype", "shape"}));
     }
   }
   if (root.contains("outputs")) {
     for (const auto& object : root["outputs"]) {
-      auto output = ReadTensor(object, "output",
-                               {"name", "dtype", "shape", "from", "from_attribute", "from_param"});
-      content->sources.push_back(ReadSource(object, *content, *output));
-      content->outputs.push_back(std::move(output));
+      outputs.push_back(ReadTensor(
+          object, "output", {"name", "dtype", "shape", "from", "from_attribute", "from_param"}));
+      sources.push_back(ReadSource(object, inputs, attrs.get(), outputs.back()));
     }
   }
+  CheckDeviceMemory(inputs, outputs);
+
+  auto content = std::make_unique<Graph::Content>();
+  content->attrs = std::move(attrs);
+  content->inputs = Allocate(inputs);
+  content->outputs = Allocate(outputs);
+  content->sources = std::move(sources);
   return content;
 }
 

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace ORU::testing {
@@ -14,6 +15,8 @@ extern std::atomic<int> jobs_run;
 extern std::atomic<bool> invalid_futures;
 extern std::atomic<long> job_delay_us;
 extern std::atomic<bool> immediate_jobs;
+// The simulated accelerator's memory in bytes.
+extern std::atomic<uint64_t> device_memory;
 
 // The text loadGraph fails with, or empty.
 std::string LoadGraphFailure();

@@ -13,6 +13,7 @@ std::atomic<int> jobs_run{0};
 std::atomic<bool> invalid_futures{false};
 std::atomic<long> job_delay_us{0};
 std::atomic<bool> immediate_jobs{false};
+std::atomic<uint64_t> device_memory{VTL_HVQ_MEMORY_BYTES};
 
 namespace {
 std::mutex failure_mutex;
@@ -37,6 +38,12 @@ void SetImmediateJobs(bool immediate) {
 }
 void SetJobDelay(std::chrono::microseconds delay) {
   job_delay_us = delay.count();
+}
+void SetDeviceMemory(uint64_t bytes) {
+  device_memory = bytes;
+}
+uint64_t DeviceMemory() {
+  return device_memory;
 }
 
 int LiveSysManagers() {

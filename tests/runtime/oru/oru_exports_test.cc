@@ -260,6 +260,35 @@ TEST_F(OruBackendOnHvq2, FailuresOfTheRuntimes) {
   EXPECT_EQ(vtlInfer(model), VTL_OK);
 }
 
+// Graphs whose buffers do not fit the simulated device's memory, each a tensor of nearly 4 GiB:
+// refused like any graph the runtime cannot load, before anything is allocated.
+TEST_F(OruBackendOnHvq2, GraphsBeyondTheDeviceMemory) {
+  const uint64_t memory = ORU::testing::DeviceMemory();
+  const std::string tensor = R"({"name": "same", "dtype": "uint16", "shape": [2147483447, 1, 1]})";
+  const struct {
+    std::string description;
+    uint64_t bytes;
+  } cases[] = {
+      {R"({"inputs": [)" + tensor + R"(], "outputs": []})", 4294966894},
+      {R"({"inputs": [)" + tensor + ", " + tensor + R"(], "outputs": [)" + tensor + "]}",
+       3 * uint64_t{4294966894}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_LT(memory, c.bytes) << "the build's device memory holds the graph";
+    const uint64_t allocated = pim::testing::TensorBytesAllocated();
+    vtl_model model = nullptr;
+    EXPECT_TRUE(Fails(packaged.CreateModel(context, ContainerOf({SampleEntry(c.description)}),
+                                           &model, PackagedModels::kBuffer),
+                      VTL_ERROR_INTERNAL,
+                      "graph description: the buffers take " + std::to_string(c.bytes) +
+                          " bytes, more than the " + std::to_string(memory) +
+                          " bytes of device memory"));
+    EXPECT_EQ(model, nullptr);
+    EXPECT_EQ(pim::testing::TensorBytesAllocated(), allocated);
+    EXPECT_EQ(ORU::testing::LiveLoadedGraphs(), 0);
+  }
+}
+
 TEST_F(OruBackendOnHvq2, TheModelKeepsWhatTheRuntimeUses) {
   const int attrs = pim::testing::LiveAttrs();
   vtl_model model = NewModel();

@@ -24,7 +24,8 @@ class ORU_API SysManagerExt {
   void init();
 
   // Reads a graph description from `description`; the graph keeps `attrs` alive. Refuses a bad
-  // description with std::runtime_error.
+  // description, or one whose buffers together exceed the device's memory, with
+  // std::runtime_error before allocating anything.
   Graph loadGraph(std::istream& description, std::shared_ptr<pim::Attrs> attrs);
 
   // Runs one job of `graph` on the worker thread; the future becomes ready once the job's
