@@ -29,8 +29,15 @@ int32_t OnnxGraphImporter::ConvertBinaryOp(vtl_op_type type) {
   return 1;
 }
 
-int32_t OnnxGraphImporter::ConvertAlphaActivation(vtl_op_type) {
-  throw Exception(VTL_ERROR_NOT_IMPLEMENTED) << "Not implemented: " << GetNode().op_type();
+// Celu, Elu, LeakyRelu and ThresholdedRelu share one description variant.
+int32_t OnnxGraphImporter::ConvertAlphaActivation(vtl_op_type type) {
+  vtl_op_desc desc{};
+  desc.op_type = type;
+  desc.op_name = GetOutputName(0).c_str();
+  desc.celu.input = Handle(GetInputs(1)[0]);
+  desc.celu.alpha = GetAttribute("alpha").f();
+  AddOperation(desc);
+  return 1;
 }
 
 }  // namespace VTL
