@@ -81,7 +81,7 @@ using OnnxAlphaActivation = OnnxConvertTest;
 
 template <vtl_op_type Code>
 float AlphaOf(const VTL::AbstractOp& op) {
-  return VTL::GetParamsAs<VTL::AlphaFamilyParams<Code>>(op).alpha;
+  return VTL::GetParamsAs<VTL::FamilyParams<VTL::AlphaParams, Code>>(op).alpha;
 }
 
 struct Activation {
