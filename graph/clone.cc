@@ -43,7 +43,7 @@ AbstractOp* CloneCustomOperation(Graph& graph, const GraphNode& source) {
 
 CloneFunction FindCloneFunction(vtl_op_type type) {
   static const std::unordered_map<uint32_t, CloneFunction> table = {
-#define VTL_OP(E, code, name, Stem, converter) {code, &CloneOperation<Stem##Params>},
+#define VTL_OP(E, code, name, Stem, family) {code, &CloneOperation<Stem##Params>},
 #include "ops/op_catalogue.def"
   };
   auto it = table.find(static_cast<uint32_t>(type));

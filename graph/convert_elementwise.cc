@@ -14,7 +14,7 @@ AbstractOp* CreateBinary(Graph& graph, const vtl_op_desc& desc) {
   const vtl_layout second_layout = second->op->GetOutputLayout(0);
   first->CheckLayout(AllLayouts);
   second->CheckLayout(AllLayouts);
-  const vtl_dtype dtype = first->CheckDataType(DefaultDataTypes);
+  const vtl_dtype dtype = first->CheckDataType(FloatOrInt32DataTypes);
   first->CheckSameDataType(*second);
   const vtl_layout layout = LayoutWithMoreAxes(first_layout, second_layout);
   P params;
@@ -27,8 +27,8 @@ AbstractOp* CreateBinary(Graph& graph, const vtl_op_desc& desc) {
 // The one-input types: the output keeps the input's data type and, unless the type fixes one,
 // its layout. `params` arrives with the type's own fields filled.
 template <class P>
-AbstractOp* CreateUnary(Graph& graph, const vtl_op_desc& desc, P params = {},
-                        vtl_layout fixed_layout = VTL_LAYOUT_UNDEFINED) {
+AbstractOp* ConvertUnary(Graph& graph, const vtl_op_desc& desc, P params = {},
+                         vtl_layout fixed_layout = VTL_LAYOUT_UNDEFINED) {
   params.name = desc.op_name;
   // Every one-input variant starts with its input handle.
   GraphNode* input = ResolveInput(graph, desc.unary.input);
@@ -36,85 +36,43 @@ AbstractOp* CreateUnary(Graph& graph, const vtl_op_desc& desc, P params = {},
   params.output_layouts.assign(1, fixed_layout != VTL_LAYOUT_UNDEFINED ? fixed_layout : layout);
   params.output_dtypes.assign(1, input->op->GetOutputDataType(0));
   input->CheckLayout(AllLayouts);
-  input->CheckDataType(DefaultDataTypes);
+  input->CheckDataType(FloatOrInt32DataTypes);
   params.input = Port0(input);
   return AddToGraph(graph, {input}, std::move(params));
 }
 
 template <class P>
-AbstractOp* CreatePlainUnary(Graph& graph, const vtl_op_desc& desc) {
-  return CreateUnary<P>(graph, desc);
+AbstractOp* CreateUnary(Graph& graph, const vtl_op_desc& desc) {
+  return ConvertUnary<P>(graph, desc);
 }
 
 template <class P>
 AbstractOp* CreateFlattened(Graph& graph, const vtl_op_desc& desc) {
-  return CreateUnary<P>(graph, desc, {}, VTL_LAYOUT_NC);
+  return ConvertUnary<P>(graph, desc, {}, VTL_LAYOUT_NC);
 }
 
 // Celu, Elu, LeakyRelu and ThresholdedRelu share a variant layout: input, then alpha.
 template <class P>
-AbstractOp* CreateWithAlpha(Graph& graph, const vtl_op_desc& desc) {
+AbstractOp* CreateAlpha(Graph& graph, const vtl_op_desc& desc) {
   P params;
   params.alpha = desc.celu.alpha;
-  return CreateUnary(graph, desc, std::move(params));
+  return ConvertUnary(graph, desc, std::move(params));
 }
 
 }  // namespace
 
-VTL_FAMILY_MEMBER(CreateBinary, Add)
-VTL_FAMILY_MEMBER(CreateBinary, And)
-VTL_FAMILY_MEMBER(CreateBinary, Avg)
-VTL_FAMILY_MEMBER(CreateBinary, Div)
-VTL_FAMILY_MEMBER(CreateBinary, Equals)
-VTL_FAMILY_MEMBER(CreateBinary, Greater)
-VTL_FAMILY_MEMBER(CreateBinary, Less)
-VTL_FAMILY_MEMBER(CreateBinary, Max)
-VTL_FAMILY_MEMBER(CreateBinary, Min)
-VTL_FAMILY_MEMBER(CreateBinary, Mul)
-VTL_FAMILY_MEMBER(CreateBinary, Or)
-VTL_FAMILY_MEMBER(CreateBinary, PRelu)
-VTL_FAMILY_MEMBER(CreateBinary, Pow)
-VTL_FAMILY_MEMBER(CreateBinary, Sub)
-VTL_FAMILY_MEMBER(CreateBinary, Xor)
-
-VTL_FAMILY_MEMBER(CreatePlainUnary, Abs)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Acos)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Asin)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Atan)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Ceil)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Cos)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Exp)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Floor)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Identity)
-VTL_FAMILY_MEMBER(CreatePlainUnary, LogSoftmax)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Log)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Neg)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Not)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Recip)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Relu)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Relu6)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Rsqrt)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Sigmoid)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Sin)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Softmax)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Softplus)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Softsign)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Sqrt)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Tan)
-VTL_FAMILY_MEMBER(CreatePlainUnary, Tanh)
-
-VTL_FAMILY_MEMBER(CreateFlattened, Flatten)
-
-VTL_FAMILY_MEMBER(CreateWithAlpha, Celu)
-VTL_FAMILY_MEMBER(CreateWithAlpha, Elu)
-VTL_FAMILY_MEMBER(CreateWithAlpha, LeakyRelu)
-VTL_FAMILY_MEMBER(CreateWithAlpha, ThresholdedRelu)
+#define VTL_HOSTS_Binary VTL_YES
+#define VTL_HOSTS_Unary VTL_YES
+#define VTL_HOSTS_Flattened VTL_YES
+#define VTL_HOSTS_Alpha VTL_YES
+#define VTL_OP VTL_HOSTED_FAMILY_MEMBER
+#include "ops/op_catalogue.def"
 
 AbstractOp* CreateSeluFromDesc(Graph& graph, const vtl_op_desc& desc) {
   SeluParams params;
   params.alpha = desc.selu.alpha;
   params.gamma = desc.selu.gamma;
-  return CreateUnary(graph, desc, std::move(params));
+  return ConvertUnary(graph, desc, std::move(params));
 }
 
 // Block size and mode are stored as given; nothing reads them here.
@@ -122,13 +80,13 @@ AbstractOp* CreateDepthToSpaceFromDesc(Graph& graph, const vtl_op_desc& desc) {
   DepthToSpaceParams params;
   params.block_size = desc.depth_to_space.block_size;
   params.mode = desc.depth_to_space.mode;
-  return CreateUnary(graph, desc, std::move(params));
+  return ConvertUnary(graph, desc, std::move(params));
 }
 
 AbstractOp* CreateSpaceToDepthFromDesc(Graph& graph, const vtl_op_desc& desc) {
   SpaceToDepthParams params;
   params.block_size = desc.space_to_depth.block_size;
-  return CreateUnary(graph, desc, std::move(params));
+  return ConvertUnary(graph, desc, std::move(params));
 }
 
 AbstractOp* CreateLRNFromDesc(Graph& graph, const vtl_op_desc& desc) {
@@ -139,7 +97,7 @@ AbstractOp* CreateLRNFromDesc(Graph& graph, const vtl_op_desc& desc) {
   params.beta = d.beta;
   params.bias = d.bias;
   params.flag = d.flag != 0;
-  return CreateUnary(graph, desc, std::move(params));
+  return ConvertUnary(graph, desc, std::move(params));
 }
 
 }  // namespace VTL

@@ -9,11 +9,6 @@
 namespace VTL {
 namespace {
 
-// Every data type a constant may hold, in message order.
-const std::vector<vtl_dtype> ConstDataTypes = {
-    VTL_DTYPE_FLOAT32, VTL_DTYPE_FLOAT16, VTL_DTYPE_INT32,  VTL_DTYPE_INT16,
-    VTL_DTYPE_INT8,    VTL_DTYPE_UINT32,  VTL_DTYPE_UINT16, VTL_DTYPE_UINT8};
-
 uint64_t ElementSize(vtl_dtype dtype) {
   const uint64_t size = GetElementSize(dtype);
   if (size == 0) throw Exception(VTL_ERROR_INTERNAL) << "Unsupported tensor data type: " << dtype;
@@ -51,7 +46,7 @@ AbstractOp* CreateConstFromDesc(Graph& graph, const vtl_op_desc& desc) {
   GraphNode* node = graph.AddOperation({}, MakeOperation(std::move(params)));
   // Checked on the node in the graph: a refused constant stays in it.
   node->CheckLayout(AllLayouts);
-  node->CheckDataType(ConstDataTypes);
+  node->CheckDataType(AllDataTypes);
   return node->op.get();
 }
 
@@ -65,14 +60,14 @@ AbstractOp* CreatePlaceholderFromDesc(Graph& graph, const vtl_op_desc& desc) {
                                  std::move(params), VTL_OP_PLACEHOLDER));
   // Checked on the node in the graph: a refused placeholder stays in it.
   node->CheckLayout(AllLayouts);
-  node->CheckDataType(DefaultDataTypes);
+  node->CheckDataType(FloatOrInt32DataTypes);
   return node->op.get();
 }
 
 AbstractOp* CreatePortFromDesc(Graph& graph, const vtl_op_desc& desc) {
   GraphNode* input = ResolveInput(graph, desc.port.input);
   input->CheckLayout(AllLayouts);
-  input->CheckDataType(DefaultDataTypes);
+  input->CheckDataType(FloatOrInt32DataTypes);
   const uint32_t port = desc.port.port;
   PortParams params;
   params.name = desc.op_name;
@@ -84,26 +79,14 @@ AbstractOp* CreatePortFromDesc(Graph& graph, const vtl_op_desc& desc) {
 }
 
 AbstractOp* CreateAssignFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  GraphNode* variable = ResolveInput(graph, desc.assign.variable);
-  GraphNode* value = ResolveInput(graph, desc.assign.value);
-  const vtl_layout layout = variable->CheckLayout(AllLayouts);
-  const vtl_dtype dtype = variable->CheckDataType(DefaultDataTypes);
-  variable->CheckSameDataType(*value);
-  AssignParams params;
-  SetOutput(params, desc, dtype, layout);
-  params.variable = Port0(variable);
-  params.value = Port0(value);
-  return AddToGraph(graph, {variable, value}, std::move(params));
+  return ConvertChecked<AssignParams>(graph, desc,
+                                      {{desc.assign.variable, &AllLayouts, &FloatOrInt32DataTypes},
+                                       {desc.assign.value, kLayoutUnchecked, kSameDataType}});
 }
 
 AbstractOp* CreateVariableFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  GraphNode* input = ResolveInput(graph, desc.unary.input);
-  const vtl_layout layout = input->CheckLayout(AllLayouts);
-  const vtl_dtype dtype = input->CheckDataType(DefaultDataTypes);
-  VariableParams params;
-  SetOutput(params, desc, dtype, layout);
-  params.value = Port0(input);
-  return AddToGraph(graph, {input}, std::move(params));
+  return ConvertChecked<VariableParams>(graph, desc,
+                                        {{desc.unary.input, &AllLayouts, &FloatOrInt32DataTypes}});
 }
 
 }  // namespace VTL

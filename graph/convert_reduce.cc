@@ -9,20 +9,14 @@ namespace {
 
 // `max_axes` limits how many axes a member reduces at once (0: no limit).
 template <class P>
-AbstractOp* CreateReduction(Graph& graph, const vtl_op_desc& desc, uint64_t max_axes) {
+void FillReduction(P& params, const vtl_op_desc& desc, uint64_t max_axes) {
   const auto& d = desc.reduce;
-  GraphNode* input = ResolveInput(graph, d.input);
-  const vtl_layout layout = input->CheckLayout(DataLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
-  P params;
-  params.name = desc.op_name;
+  const vtl_layout layout = static_cast<vtl_layout>(params.output_layouts.at(0));
   params.keep_dims = d.keep_dims != 0;
-  params.output_dtypes.assign(1, dtype);
   params.layout = layout;
   CheckAxisCount(d.num_axes, std::size(d.axes), "num_axes");
   if (max_axes != 0 && d.num_axes > max_axes)
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "Unsupported multiple axes";
-  params.input = Port0(input);
   if (d.num_axes == 0) {
     params.axes = GetLayoutDimOrder(layout);
   } else {
@@ -31,7 +25,13 @@ AbstractOp* CreateReduction(Graph& graph, const vtl_op_desc& desc, uint64_t max_
   }
   params.output_layouts.assign(1,
                                params.keep_dims ? layout : RemoveLayoutAxes(layout, params.axes));
-  return AddToGraph(graph, {input}, std::move(params));
+}
+
+// The record arrives at FillReduction with the input's layout as its output's.
+template <class P>
+AbstractOp* CreateReduction(Graph& graph, const vtl_op_desc& desc, uint64_t max_axes) {
+  return ConvertChecked<P>(graph, desc, {{desc.reduce.input, &DataLayouts, &FloatDataTypes}}, {},
+                           [&](P& params) { FillReduction(params, desc, max_axes); });
 }
 
 template <class P>
@@ -47,18 +47,10 @@ AbstractOp* CreateArgReduce(Graph& graph, const vtl_op_desc& desc) {
 
 }  // namespace
 
-VTL_FAMILY_MEMBER(CreateReduce, ReduceAdd)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceAddSquare)
-VTL_FAMILY_MEMBER(CreateArgReduce, ReduceArgmax)
-VTL_FAMILY_MEMBER(CreateArgReduce, ReduceArgmin)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceAvg)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceL1)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceL2)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceLognAdd)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceLognAddExp)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceMax)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceMin)
-VTL_FAMILY_MEMBER(CreateReduce, ReduceMul)
+#define VTL_HOSTS_Reduce VTL_YES
+#define VTL_HOSTS_ArgReduce VTL_YES
+#define VTL_OP VTL_HOSTED_FAMILY_MEMBER
+#include "ops/op_catalogue.def"
 
 // Two outputs: the values as the input, the indices as int32 in the input's layout.
 AbstractOp* CreateTopKFromDesc(Graph& graph, const vtl_op_desc& desc) {
@@ -74,7 +66,7 @@ AbstractOp* CreateTopKFromDesc(Graph& graph, const vtl_op_desc& desc) {
   params.axis = NormalizeAxis(d.axis, GetLayoutNumDims(layout));
   params.output_layouts.assign(2, layout);
   input->CheckLayout(AllLayouts);
-  input->CheckDataType(DefaultDataTypes);
+  input->CheckDataType(FloatOrInt32DataTypes);
   params.input = Port0(input);
   return AddToGraph(graph, {input}, std::move(params));
 }

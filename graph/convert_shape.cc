@@ -10,10 +10,6 @@
 namespace VTL {
 namespace {
 
-const std::vector<vtl_layout> ConcatLayouts = {VTL_LAYOUT_C, VTL_LAYOUT_NHWC, VTL_LAYOUT_NCHW};
-const std::vector<vtl_layout> ScalarLayouts = {VTL_LAYOUT_SCALAR};
-const std::vector<vtl_dtype> IndexDataTypes = {VTL_DTYPE_INT32};
-
 // Resolves a list of inputs; the first must be in the allowed sets and every further one must
 // have the first one's layout and data type, which become the output's.
 template <class P>
@@ -33,7 +29,7 @@ std::vector<GraphNode*> ResolveListedInputs(Graph& graph, P& params, const vtl_o
 
 void CheckIndexInput(const GraphNode& node) {
   node.CheckLayout(ScalarOrChannelLayouts);
-  node.CheckDataType(IndexDataTypes);
+  node.CheckDataType(Int32DataTypes);
 }
 
 // The single input of a type that takes every layout and the default data types.
@@ -46,7 +42,7 @@ struct DataInput {
 DataInput ResolveDataInput(Graph& graph, vtl_op handle) {
   GraphNode* node = ResolveInput(graph, handle);
   const vtl_layout layout = node->CheckLayout(AllLayouts);
-  return {node, layout, node->CheckDataType(DefaultDataTypes)};
+  return {node, layout, node->CheckDataType(FloatOrInt32DataTypes)};
 }
 
 // The first `count` axes of a description, normalised against `rank` and sorted.
@@ -64,7 +60,7 @@ AbstractOp* CreateConcatFromDesc(Graph& graph, const vtl_op_desc& desc) {
   CheckParameter(d.num_inputs, "num_inputs", VTL_ERROR_BAD_PARAMETER);
   ConcatParams params;
   std::vector<GraphNode*> nodes =
-      ResolveListedInputs(graph, params, desc, d, ConcatLayouts, DefaultDataTypes);
+      ResolveListedInputs(graph, params, desc, d, ChannelOrImageLayouts, FloatOrInt32DataTypes);
   GraphNode* axis = ResolveInput(graph, d.axis);
   CheckIndexInput(*axis);
   nodes.push_back(axis);
@@ -78,23 +74,15 @@ AbstractOp* CreateStackFromDesc(Graph& graph, const vtl_op_desc& desc) {
   CheckParameterEquals(d.stack_axis, 0, "stack_axis", VTL_ERROR_UNSUPPORTED_DATA);
   StackParams params;
   std::vector<GraphNode*> nodes =
-      ResolveListedInputs(graph, params, desc, d, ChannelLayouts, IndexDataTypes);
+      ResolveListedInputs(graph, params, desc, d, ChannelLayouts, Int32DataTypes);
   params.axis = 0;
   return AddToGraph(graph, std::move(nodes), std::move(params));
 }
 
 AbstractOp* CreateReshapeFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  GraphNode* input = ResolveInput(graph, desc.reshape.input);
-  GraphNode* shape = ResolveInput(graph, desc.reshape.shape);
-  const vtl_layout layout = input->CheckLayout(DataLayouts);
-  shape->CheckLayout(ChannelLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
-  shape->CheckDataType(IndexDataTypes);
-  ReshapeParams params;
-  SetOutput(params, desc, dtype, layout);
-  params.input = Port0(input);
-  params.shape = Port0(shape);
-  return AddToGraph(graph, {input, shape}, std::move(params));
+  return ConvertChecked<ReshapeParams>(graph, desc,
+                                       {{desc.reshape.input, &DataLayouts, &FloatDataTypes},
+                                        {desc.reshape.shape, &ChannelLayouts, &Int32DataTypes}});
 }
 
 AbstractOp* CreateShapeFromDesc(Graph& graph, const vtl_op_desc& desc) {
@@ -114,8 +102,8 @@ AbstractOp* CreateSliceFromDesc(Graph& graph, const vtl_op_desc& desc) {
   GraphNode* steps = ResolveInput(graph, d.steps);
   const vtl_layout layout = input->CheckLayout(AllLayouts);
   for (GraphNode* bound : {starts, ends, steps}) bound->CheckLayout(ScalarOrChannelLayouts);
-  const vtl_dtype dtype = input->CheckDataType(DefaultDataTypes);
-  for (GraphNode* bound : {starts, ends, steps}) bound->CheckDataType(IndexDataTypes);
+  const vtl_dtype dtype = input->CheckDataType(FloatOrInt32DataTypes);
+  for (GraphNode* bound : {starts, ends, steps}) bound->CheckDataType(Int32DataTypes);
   std::vector<GraphNode*> nodes = {input};
   SliceParams params;
   if (d.axes) {
@@ -155,7 +143,7 @@ AbstractOp* CreateFillFromDesc(Graph& graph, const vtl_op_desc& desc) {
   GraphNode* value = ResolveInput(graph, d.value);
   shape->CheckLayout(ChannelLayouts);
   value->CheckLayout(ScalarLayouts);
-  shape->CheckDataType(IndexDataTypes);
+  shape->CheckDataType(Int32DataTypes);
   const vtl_dtype dtype = value->op->GetOutputDataType(0);
   CheckParameterDiffers(dtype, VTL_DTYPE_INT32, "value.dtype", VTL_ERROR_BAD_PARAMETER);
   FillParams params;

@@ -1,15 +1,10 @@
 // Converters of the convolutions, poolings and resizes: the geometry is stored, never evaluated.
 #include <type_traits>
 
-#include "graph/converters.h"
+#include "graph/converter_family.h"
 
 namespace VTL {
 namespace {
-
-const std::vector<vtl_layout> ImageLayouts = {VTL_LAYOUT_NHWC, VTL_LAYOUT_NCHW};
-const std::vector<vtl_layout> FilterLayouts = {VTL_LAYOUT_HWIO, VTL_LAYOUT_OIHW};
-const std::vector<vtl_dtype> SizeDataTypes = {VTL_DTYPE_INT32};
-const std::vector<vtl_dtype> ScaleDataTypes = {VTL_DTYPE_INT32, VTL_DTYPE_FLOAT32};
 
 std::vector<int32_t> Pair(const int32_t (&values)[2]) {
   return {values[0], values[1]};
@@ -37,15 +32,7 @@ void SetPadding(P& params, const Variant& d) {
 
 // The three convolutions share the conv fields; conv_transpose starts with the same ones.
 template <class P, class Variant>
-AbstractOp* CreateConvolution(Graph& graph, const vtl_op_desc& desc, const Variant& d) {
-  GraphNode* input = ResolveInput(graph, d.input);
-  GraphNode* weights = ResolveInput(graph, d.weights);
-  const vtl_layout layout = input->CheckLayout(ImageLayouts);
-  weights->CheckLayout(FilterLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
-  input->CheckSameDataType(*weights);
-  P params;
-  SetOutput(params, desc, dtype, layout);
+void FillConvolution(P& params, const Variant& d) {
   SetPadding(params, d);
   params.strides = Pair(d.strides);
   if constexpr (std::is_same_v<P, Conv2DTransposeParams>) {
@@ -58,19 +45,19 @@ AbstractOp* CreateConvolution(Graph& graph, const vtl_op_desc& desc, const Varia
   }
   params.groups = d.groups ? d.groups : 1;
   params.dilations = PairOrOnes(d.dilations);
-  params.input = Port0(input);
-  params.weights = Port0(weights);
-  return AddToGraph(graph, {input, weights}, std::move(params));
+}
+
+template <class P, class Variant>
+AbstractOp* CreateConvolution(Graph& graph, const vtl_op_desc& desc, const Variant& d) {
+  return ConvertChecked<P>(
+      graph, desc,
+      {{d.input, &ImageLayouts, &FloatDataTypes}, {d.weights, &FilterLayouts, kSameDataType}}, {},
+      [&](P& params) { FillConvolution(params, d); });
 }
 
 template <class P>
-AbstractOp* CreatePool(Graph& graph, const vtl_op_desc& desc) {
+void FillPool(P& params, const vtl_op_desc& desc) {
   const auto& d = desc.pool;
-  GraphNode* input = ResolveInput(graph, d.input);
-  const vtl_layout layout = input->CheckLayout(ImageLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
-  P params;
-  SetOutput(params, desc, dtype, layout);
   params.ceil_mode = d.ceil_mode;
   SetPadding(params, d);
   if (d.kernel_size[0] == 0 && d.kernel_size[1] == 0)
@@ -80,8 +67,12 @@ AbstractOp* CreatePool(Graph& graph, const vtl_op_desc& desc) {
     throw Exception(VTL_ERROR_BAD_PARAMETER) << "Strides must be specified.";
   params.strides = Pair(d.strides);
   params.dilations = PairOrOnes(d.dilations);
-  params.input = Port0(input);
-  return AddToGraph(graph, {input}, std::move(params));
+}
+
+template <class P>
+AbstractOp* CreatePool(Graph& graph, const vtl_op_desc& desc) {
+  return ConvertChecked<P>(graph, desc, {{desc.pool.input, &ImageLayouts, &FloatDataTypes}}, {},
+                           [&](P& params) { FillPool(params, desc); });
 }
 
 // Exactly one of sizes and scales gives the target.
@@ -99,10 +90,10 @@ AbstractOp* CreateResize(Graph& graph, const vtl_op_desc& desc) {
   const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
   if (sizes) {
     sizes->CheckLayout(ChannelLayouts);
-    sizes->CheckDataType(SizeDataTypes);
+    sizes->CheckDataType(Int32DataTypes);
   } else {
     scales->CheckLayout(ChannelLayouts);
-    scales->CheckDataType(ScaleDataTypes);
+    scales->CheckDataType(Int32OrFloat32DataTypes);
   }
   P params;
   SetOutput(params, desc, dtype, layout);
@@ -124,30 +115,17 @@ AbstractOp* CreateConv2DTransposeFromDesc(Graph& g, const vtl_op_desc& d) {
   return CreateConvolution<Conv2DTransposeParams>(g, d, d.conv_transpose);
 }
 
-AbstractOp* CreateAvgPoolFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreatePool<AvgPoolParams>(g, d);
-}
-AbstractOp* CreateMaxPoolFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreatePool<MaxPoolParams>(g, d);
-}
+#define VTL_HOSTS_Pool VTL_YES
+#define VTL_HOSTS_Resize VTL_YES
+#define VTL_OP VTL_HOSTED_FAMILY_MEMBER
+#include "ops/op_catalogue.def"
 
 AbstractOp* CreateGlobalAvgPoolFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  GraphNode* input = ResolveInput(graph, desc.unary.input);
-  const vtl_layout layout = input->CheckLayout(ImageLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
   GlobalAvgPoolParams params;
-  SetOutput(params, desc, dtype, layout);
   params.padding = VTL_PADDING_VALID;
-  params.input = Port0(input);
   params.dilations = {1, 1};
-  return AddToGraph(graph, {input}, std::move(params));
-}
-
-AbstractOp* CreateResizeNearestFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreateResize<ResizeNearestParams>(g, d);
-}
-AbstractOp* CreateResizeBicubicFromDesc(Graph& g, const vtl_op_desc& d) {
-  return CreateResize<ResizeBicubicParams>(g, d);
+  return ConvertChecked(graph, desc, {{desc.unary.input, &ImageLayouts, &FloatDataTypes}},
+                        std::move(params));
 }
 
 }  // namespace VTL

@@ -5,7 +5,7 @@
 
 namespace VTL {
 
-#define VTL_OP(E, code, name, Stem, converter) \
+#define VTL_OP(E, code, name, Stem, family) \
   AbstractOp* Create##Stem##FromDesc(Graph& graph, const vtl_op_desc& desc);
 #include "ops/op_catalogue.def"
 

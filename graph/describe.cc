@@ -1,7 +1,9 @@
 // Describing an operation back as a public description.
 #include <cstring>
+#include <unordered_map>
 
 #include "graph/describe.h"
+#include "graph/input_refs.h"
 #include "ops/op_type_registry.h"
 
 namespace VTL {
@@ -25,12 +27,46 @@ vtl_tensor_info InfoOf(const P& params) {
   return info;
 }
 
-template <class P>
-void DescribeBinary(const AbstractOp& op, vtl_op_desc& desc) {
-  const P& params = GetParamsAs<P>(op);
-  desc.binary.input1 = Producer(params.input1);
-  desc.binary.input2 = Producer(params.input2);
+// The fields a described type writes beyond its input handles.
+void DescribeFields(const BasicParams&, vtl_op_desc&) {}
+void DescribeFields(const ConstParams& p, vtl_op_desc& desc) {
+  desc.constant.info = InfoOf(p);
+  desc.constant.data = p.data.empty() ? nullptr : p.data.data();
 }
+void DescribeFields(const PlaceholderParams& p, vtl_op_desc& desc) {
+  desc.placeholder.info = InfoOf(p);
+}
+void DescribeFields(const TopKParams& p, vtl_op_desc& desc) {
+  desc.top_k.axis = p.axis;
+  desc.top_k.k = p.k;
+}
+
+// The variant of a built-in type starts with its input handles, in the order of the record's.
+template <class P>
+void Describe(const AbstractOp& op, vtl_op_desc& desc) {
+  const P& params = GetParamsAs<P>(op);
+  size_t slot = 0;
+  ForEachInputRef(params, [&](Ref input) {
+    const vtl_op handle = Producer(input);
+    std::memcpy(desc.bytes + slot++ * sizeof(handle), &handle, sizeof(handle));
+  });
+  DescribeFields(params, desc);
+}
+
+using Describer = void (*)(const AbstractOp& op, vtl_op_desc& desc);
+
+// The describable built-in types.
+const std::unordered_map<int32_t, Describer> kDescribers = {
+    {VTL_OP_ADD, &Describe<AddParams>},
+    {VTL_OP_DIV, &Describe<DivParams>},
+    {VTL_OP_ASSIGN, &Describe<AssignParams>},
+    {VTL_OP_IDENTITY, &Describe<IdentityParams>},
+    {VTL_OP_CONST, &Describe<ConstParams>},
+    {VTL_OP_PLACEHOLDER, &Describe<PlaceholderParams>},
+    {VTL_OP_QUANTIZE_LINEAR, &Describe<QuantizeLinearParams>},
+    {VTL_OP_TOP_K, &Describe<TopKParams>},
+    {VTL_OP_VARIABLE, &Describe<VariableParams>},
+};
 
 }  // namespace
 
@@ -38,55 +74,14 @@ void GetOperationDesc(const AbstractOp& op, vtl_op_desc& desc) {
   desc.op_type = op.GetType();
   desc.op_name = op.GetName().c_str();
   std::memset(desc.bytes, 0, sizeof(desc.bytes));
-  switch (op.GetType()) {
-    case VTL_OP_ADD:
-      return DescribeBinary<AddParams>(op, desc);
-    case VTL_OP_DIV:
-      return DescribeBinary<DivParams>(op, desc);
-    case VTL_OP_ASSIGN: {
-      const auto& p = GetParamsAs<AssignParams>(op);
-      desc.assign.variable = Producer(p.variable);
-      desc.assign.value = Producer(p.value);
-      return;
-    }
-    case VTL_OP_IDENTITY:
-      desc.unary.input = Producer(GetParamsAs<IdentityParams>(op).input);
-      return;
-    case VTL_OP_CONST: {
-      const auto& p = GetParamsAs<ConstParams>(op);
-      desc.constant.info = InfoOf(p);
-      desc.constant.data = p.data.empty() ? nullptr : p.data.data();
-      return;
-    }
-    case VTL_OP_PLACEHOLDER:
-      desc.placeholder.info = InfoOf(GetParamsAs<PlaceholderParams>(op));
-      return;
-    case VTL_OP_QUANTIZE_LINEAR: {
-      const auto& p = GetParamsAs<QuantizeLinearParams>(op);
-      desc.quantize_linear.input = Producer(p.input);
-      desc.quantize_linear.scale = Producer(p.scale);
-      desc.quantize_linear.zero_point = Producer(p.zero_point);
-      return;
-    }
-    case VTL_OP_TOP_K: {
-      const auto& p = GetParamsAs<TopKParams>(op);
-      desc.top_k.input = Producer(p.input);
-      desc.top_k.axis = p.axis;
-      desc.top_k.k = p.k;
-      return;
-    }
-    case VTL_OP_VARIABLE:
-      desc.unary.input = Producer(GetParamsAs<VariableParams>(op).value);
-      return;
-    default:
-      break;
-  }
+  auto describer = kDescribers.find(op.GetType());
+  if (describer != kDescribers.end()) return describer->second(op, desc);
   if (!IsGraphOpTypeRegistered(op.GetType()))
     throw Exception(VTL_ERROR_NOT_IMPLEMENTED)
         << "Cannot get description for operation: " << op.GetName() << ":" << op.GetType();
-  const auto& p = GetParamsAs<CustomParams>(op);
   described_custom_inputs.clear();
-  for (const AbstractTensor* input : p.inputs) described_custom_inputs.push_back(Producer(input));
+  ForEachInputRef(GetParamsAs<CustomParams>(op),
+                  [](Ref input) { described_custom_inputs.push_back(Producer(input)); });
   desc.custom.num_inputs = described_custom_inputs.size();
   desc.custom.inputs = described_custom_inputs.data();
 }

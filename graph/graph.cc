@@ -8,15 +8,6 @@
 
 namespace VTL {
 
-const std::vector<vtl_layout> AllLayouts = {
-    VTL_LAYOUT_NHWC, VTL_LAYOUT_NCHW, VTL_LAYOUT_HWIO, VTL_LAYOUT_OIHW, VTL_LAYOUT_CHW,
-    VTL_LAYOUT_HWC,  VTL_LAYOUT_NC,   VTL_LAYOUT_HW,   VTL_LAYOUT_C,    VTL_LAYOUT_SCALAR};
-const std::vector<vtl_layout> DataLayouts = {VTL_LAYOUT_NHWC, VTL_LAYOUT_NCHW, VTL_LAYOUT_CHW,
-                                             VTL_LAYOUT_HWC,  VTL_LAYOUT_NC,   VTL_LAYOUT_HW,
-                                             VTL_LAYOUT_C};
-const std::vector<vtl_dtype> DefaultDataTypes = {VTL_DTYPE_FLOAT32, VTL_DTYPE_FLOAT16,
-                                                 VTL_DTYPE_INT32};
-
 namespace {
 
 template <class T>
@@ -79,8 +70,7 @@ GraphNode* Graph::AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<A
   const BasicParams& params = op->GetParams();
   for (uint32_t dtype : params.output_dtypes)
     if (dtype == 0) throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output data type";
-  const bool zero_layout_allowed =
-      op->GetType() == VTL_OP_SQUEEZE || op->GetType() == VTL_OP_UNSQUEEZE;
+  const bool zero_layout_allowed = OutputLayoutMayBeUnset(op->GetType());
   for (uint32_t layout : params.output_layouts) {
     if (layout != 0) continue;
     if (zero_layout_allowed) break;

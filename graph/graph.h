@@ -16,11 +16,6 @@
 
 namespace VTL {
 
-// Allowed sets of the node checks, in the order their messages list them.
-extern const std::vector<vtl_layout> AllLayouts;
-extern const std::vector<vtl_layout> DataLayouts;
-extern const std::vector<vtl_dtype> DefaultDataTypes;
-
 class GraphNode {
  public:
   GraphNode(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op, uint64_t name_hash)

@@ -10,15 +10,11 @@
 
 namespace VTL {
 
-const std::vector<vtl_dtype> FloatDataTypes = {VTL_DTYPE_FLOAT32, VTL_DTYPE_FLOAT16};
-const std::vector<vtl_layout> ChannelLayouts = {VTL_LAYOUT_C};
-const std::vector<vtl_layout> ScalarOrChannelLayouts = {VTL_LAYOUT_SCALAR, VTL_LAYOUT_C};
-
 namespace {
 
 const std::unordered_map<int32_t, OpConverter>& Converters() {
   static const std::unordered_map<int32_t, OpConverter> converters = {
-#define VTL_OP(E, code, name, Stem, converter) {code, converter},
+#define VTL_OP(E, code, name, Stem, family) {code, &Create##Stem##FromDesc},
 #include "ops/op_catalogue.def"
   };
   return converters;

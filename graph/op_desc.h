@@ -1,22 +1,21 @@
 // Creating operations from public descriptions, and the functions the converters share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 #include "base/exception.h"
 #include "base/handles.h"
+#include "graph/allowed_sets.h"
 #include "graph/graph.h"
+#include "graph/input_refs.h"
 #include "ops/builders.h"
 #include "ops/layout.h"
 #include "vtl/vtl.h"
 
 namespace VTL {
-
-// Small allowed sets that several converters check against, in their message order.
-extern const std::vector<vtl_dtype> FloatDataTypes;           // float32, float16
-extern const std::vector<vtl_layout> ChannelLayouts;          // C
-extern const std::vector<vtl_layout> ScalarOrChannelLayouts;  // Scalar, C
 
 // A converter checks a description, builds its operation and adds it to the graph.
 using OpConverter = AbstractOp* (*)(Graph& graph, const vtl_op_desc& desc);
@@ -49,7 +48,8 @@ void CheckParameterEquals(int32_t value, int32_t expected, const char* name, int
 // "Bad <name> parameter: <data type name>" when the data type is the forbidden one.
 void CheckParameterDiffers(vtl_dtype dtype, vtl_dtype forbidden, const char* name, int32_t status);
 
-// The output layout of a two-operand operation: the operand's with more axes, the second's on a tie.
+// The output layout of a two-operand operation: the operand's with more axes, the second's on a
+// tie.
 inline vtl_layout LayoutWithMoreAxes(vtl_layout first, vtl_layout second) {
   return GetLayoutNumDims(first) > GetLayoutNumDims(second) ? first : second;
 }
@@ -77,6 +77,48 @@ inline void SetOutput(BasicParams& params, const vtl_op_desc& desc, vtl_dtype dt
 template <class P>
 AbstractOp* AddToGraph(Graph& graph, std::vector<GraphNode*> inputs, P&& params) {
   return graph.AddOperation(std::move(inputs), MakeOperation(std::move(params)))->op.get();
+}
+
+// An input of the common converter body: its handle, the layouts it may have and the data types
+// it may have; kLayoutUnchecked and kSameDataType (the first input's) in their place.
+struct CheckedInput {
+  vtl_op handle;
+  const std::vector<vtl_layout>* layouts;
+  const std::vector<vtl_dtype>* dtypes;
+};
+inline constexpr const std::vector<vtl_layout>* kLayoutUnchecked = nullptr;
+inline constexpr const std::vector<vtl_dtype>* kSameDataType = nullptr;
+
+// The common converter body: resolves every input, checks their layouts, then their data types,
+// and gives the record the first input's data type and layout as its single output and the
+// inputs' port-0 tensors as its input references, one input for each. `fill` then completes the
+// record (it may refuse), and the operation is added.
+template <class P, size_t N, class Fill>
+AbstractOp* ConvertChecked(Graph& graph, const vtl_op_desc& desc, const CheckedInput (&inputs)[N],
+                           P params, Fill&& fill) {
+  static_assert(std::tuple_size_v<decltype(P::kInputs)> == N, "one input per input reference");
+  std::vector<GraphNode*> nodes;
+  nodes.reserve(N);
+  for (const CheckedInput& input : inputs) nodes.push_back(ResolveInput(graph, input.handle));
+  for (size_t i = 0; i < N; ++i)
+    if (inputs[i].layouts) nodes[i]->CheckLayout(*inputs[i].layouts);
+  for (size_t i = 0; i < N; ++i) {
+    if (inputs[i].dtypes)
+      nodes[i]->CheckDataType(*inputs[i].dtypes);
+    else
+      nodes[0]->CheckSameDataType(*nodes[i]);
+  }
+  const AbstractOp& first = *nodes[0]->op;
+  SetOutput(params, desc, first.GetOutputDataType(0), first.GetOutputLayout(0));
+  size_t next = 0;
+  ForEachInputRef(params, [&](Ref& ref) { ref = Port0(nodes[next++]); });
+  fill(params);
+  return AddToGraph(graph, std::move(nodes), std::move(params));
+}
+template <class P, size_t N>
+AbstractOp* ConvertChecked(Graph& graph, const vtl_op_desc& desc, const CheckedInput (&inputs)[N],
+                           P params = {}) {
+  return ConvertChecked(graph, desc, inputs, std::move(params), [](P&) {});
 }
 
 }  // namespace VTL

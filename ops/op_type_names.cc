@@ -11,16 +11,12 @@ namespace VTL {
 namespace {
 
 // The enumerators of the public header agree with the catalogue.
-#define VTL_OP(E, code, name, Stem, converter)                                         \
+#define VTL_OP(E, code, name, Stem, family)                                            \
   static_assert(VTL_OP_##E == code, "enumerator VTL_OP_" #E " differs from its code"); \
   static_assert(ParamsCode<Stem##Params>::value == code, #Stem "Params has another code");
 #include "ops/op_catalogue.def"
 
-constexpr int kBuiltinTypes = 0
-#define VTL_OP(E, code, name, Stem, converter) +1
-#include "ops/op_catalogue.def"
-    ;
-static_assert(kBuiltinTypes == 91, "91 built-in operation types");
+static_assert(kBuiltinOpTypes == 91, "91 built-in operation types");
 
 }  // namespace
 

@@ -5,8 +5,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "ops/op_catalogue.h"
 #include "ops/small_vector.h"
 #include "vtl/vtl.h"
 
@@ -23,6 +25,9 @@ inline constexpr float kUnsetFloat = std::numeric_limits<float>::max();
 inline constexpr uint32_t kUnsetCount = 0xFFFFFFFFu;
 inline constexpr int32_t kUnsetAxis = 2147483647;
 
+// Each record lists its input references in `kInputs`, in the order of its operation's input
+// nodes: members that hold one tensor or a list of them. BasicParams lists none, so a record that
+// forgets the list does not compile where its inputs are read (graph/input_refs.h).
 struct BasicParams {
   BasicParams() = default;
   BasicParams(const BasicParams&) = default;
@@ -43,11 +48,13 @@ struct BasicParams {
 // Intermediate records.
 struct UnaryOpParams : BasicParams {
   const AbstractTensor* input = nullptr;
+  static constexpr std::tuple kInputs{&UnaryOpParams::input};
 };
 
 struct BinaryOpParams : BasicParams {
   const AbstractTensor* input1 = nullptr;
   const AbstractTensor* input2 = nullptr;
+  static constexpr std::tuple kInputs{&BinaryOpParams::input1, &BinaryOpParams::input2};
 };
 
 struct ReduceOpParams : UnaryOpParams {
@@ -76,23 +83,21 @@ struct ConvParams : BasicParams {
   std::vector<int32_t> strides;
   std::vector<int32_t> dilations;
   uint32_t groups = kUnsetCount;
+  static constexpr std::tuple kInputs{&ConvParams::input, &ConvParams::weights};
 };
 
 struct ResizeParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* sizes = nullptr;
   const AbstractTensor* scales = nullptr;
+  static constexpr std::tuple kInputs{&ResizeParams::input, &ResizeParams::sizes,
+                                      &ResizeParams::scales};
 };
 
-// Records with fields of their own.
-template <vtl_op_type Code>
-struct AlphaFamilyParams : UnaryOpParams {
+// Records with fields of their own. Celu, Elu, LeakyRelu and ThresholdedRelu extend AlphaParams.
+struct AlphaParams : UnaryOpParams {
   float alpha = kUnsetFloat;
 };
-using CeluParams = AlphaFamilyParams<VTL_OP_CELU>;
-using EluParams = AlphaFamilyParams<VTL_OP_ELU>;
-using LeakyReluParams = AlphaFamilyParams<VTL_OP_LEAKY_RELU>;
-using ThresholdedReluParams = AlphaFamilyParams<VTL_OP_THRESHOLDED_RELU>;
 
 struct SeluParams : UnaryOpParams {
   float alpha = kUnsetFloat;
@@ -137,13 +142,16 @@ struct ShapeParams : UnaryOpParams {
   uint32_t layout = 0;
 };
 
+// Squeeze without axes leaves its output layout unset (0); the graph accepts that of these two.
 struct SqueezeParams : UnaryOpParams {
   uint32_t layout = 0;
   std::vector<int32_t> axes;
+  static constexpr bool kOutputLayoutMayBeUnset = true;
 };
 
 struct UnsqueezeParams : UnaryOpParams {
   std::vector<int32_t> axes;
+  static constexpr bool kOutputLayoutMayBeUnset = true;
 };
 
 struct TopKParams : UnaryOpParams {
@@ -160,11 +168,13 @@ struct Conv2DTransposeParams : ConvParams {
 struct AssignParams : BasicParams {
   const AbstractTensor* variable = nullptr;
   const AbstractTensor* value = nullptr;
+  static constexpr std::tuple kInputs{&AssignParams::variable, &AssignParams::value};
 };
 
 struct BiasAddParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* bias = nullptr;
+  static constexpr std::tuple kInputs{&BiasAddParams::input, &BiasAddParams::bias};
 };
 
 struct BatchNormParams : BasicParams {
@@ -174,22 +184,29 @@ struct BatchNormParams : BasicParams {
   const AbstractTensor* scale = nullptr;
   const AbstractTensor* bias = nullptr;
   float epsilon = kUnsetFloat;
+  static constexpr std::tuple kInputs{&BatchNormParams::input, &BatchNormParams::mean,
+                                      &BatchNormParams::variance, &BatchNormParams::scale,
+                                      &BatchNormParams::bias};
 };
 
 struct QuantizeLinearParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* scale = nullptr;
   const AbstractTensor* zero_point = nullptr;
+  static constexpr std::tuple kInputs{&QuantizeLinearParams::input, &QuantizeLinearParams::scale,
+                                      &QuantizeLinearParams::zero_point};
 };
 
 struct FillParams : BasicParams {
   const AbstractTensor* shape = nullptr;
   const AbstractTensor* value = nullptr;
+  static constexpr std::tuple kInputs{&FillParams::shape, &FillParams::value};
 };
 
 struct ReshapeParams : BasicParams {
   const AbstractTensor* input = nullptr;
   const AbstractTensor* shape = nullptr;
+  static constexpr std::tuple kInputs{&ReshapeParams::input, &ReshapeParams::shape};
 };
 
 struct SliceParams : BasicParams {
@@ -198,6 +215,8 @@ struct SliceParams : BasicParams {
   const AbstractTensor* starts = nullptr;
   const AbstractTensor* ends = nullptr;
   const AbstractTensor* steps = nullptr;
+  static constexpr std::tuple kInputs{&SliceParams::input, &SliceParams::axes, &SliceParams::starts,
+                                      &SliceParams::ends, &SliceParams::steps};
 };
 
 struct GemmParams : BasicParams {
@@ -208,102 +227,61 @@ struct GemmParams : BasicParams {
   float beta = kUnsetFloat;
   bool trans_a = false;
   bool trans_b = false;
+  static constexpr std::tuple kInputs{&GemmParams::a, &GemmParams::b, &GemmParams::c};
 };
 
 struct ConcatParams : BasicParams {
   std::vector<const AbstractTensor*> inputs;
   const AbstractTensor* axis = nullptr;
+  static constexpr std::tuple kInputs{&ConcatParams::inputs, &ConcatParams::axis};
 };
 
 struct StackParams : BasicParams {
   std::vector<const AbstractTensor*> inputs;
   int32_t axis = kUnsetAxis;
+  static constexpr std::tuple kInputs{&StackParams::inputs};
 };
 
 struct ConstParams : BasicParams {
   std::vector<uint32_t> shape;
   std::vector<uint8_t> data;
+  static constexpr std::tuple<> kInputs{};
 };
 
 struct PlaceholderParams : BasicParams {
   std::vector<uint32_t> shape;
+  static constexpr std::tuple<> kInputs{};
 };
 
 struct VariableParams : BasicParams {
   std::vector<uint32_t> shape;
   const AbstractTensor* value = nullptr;
+  static constexpr std::tuple kInputs{&VariableParams::value};
 };
 
 // Records without fields of their own: one member per type over its family's base.
 template <class Base, vtl_op_type Code>
 struct FamilyParams : Base {};
 
-using AbsParams = FamilyParams<UnaryOpParams, VTL_OP_ABS>;
-using AcosParams = FamilyParams<UnaryOpParams, VTL_OP_ACOS>;
-using AsinParams = FamilyParams<UnaryOpParams, VTL_OP_ASIN>;
-using AtanParams = FamilyParams<UnaryOpParams, VTL_OP_ATAN>;
+// Each family member's record, from the catalogue.
+#define VTL_FAMILY_BASE_Binary BinaryOpParams
+#define VTL_FAMILY_BASE_Unary UnaryOpParams
+#define VTL_FAMILY_BASE_Flattened UnaryOpParams
+#define VTL_FAMILY_BASE_Alpha AlphaParams
+#define VTL_FAMILY_BASE_Reduce ReduceOpParams
+#define VTL_FAMILY_BASE_ArgReduce ReduceOpParams
+#define VTL_FAMILY_BASE_Pool PoolParams
+#define VTL_FAMILY_BASE_Resize ResizeParams
+#define VTL_OP(E, code, name, Stem, family) \
+  VTL_IF_FAMILY_MEMBER(family)              \
+  (using Stem##Params = FamilyParams<VTL_FAMILY_BASE_##family, VTL_OP_##E>;)
+#include "ops/op_catalogue.def"
+
+// Field-less records of types with converters of their own.
 using CastParams = FamilyParams<UnaryOpParams, VTL_OP_CAST>;
-using CeilParams = FamilyParams<UnaryOpParams, VTL_OP_CEIL>;
-using CosParams = FamilyParams<UnaryOpParams, VTL_OP_COS>;
-using ExpParams = FamilyParams<UnaryOpParams, VTL_OP_EXP>;
-using FlattenParams = FamilyParams<UnaryOpParams, VTL_OP_FLATTEN>;
-using FloorParams = FamilyParams<UnaryOpParams, VTL_OP_FLOOR>;
-using IdentityParams = FamilyParams<UnaryOpParams, VTL_OP_IDENTITY>;
-using LogParams = FamilyParams<UnaryOpParams, VTL_OP_LOG>;
-using LogSoftmaxParams = FamilyParams<UnaryOpParams, VTL_OP_LOG_SOFTMAX>;
-using NegParams = FamilyParams<UnaryOpParams, VTL_OP_NEG>;
-using NotParams = FamilyParams<UnaryOpParams, VTL_OP_NOT>;
-using RecipParams = FamilyParams<UnaryOpParams, VTL_OP_RECIP>;
-using ReluParams = FamilyParams<UnaryOpParams, VTL_OP_RELU>;
-using Relu6Params = FamilyParams<UnaryOpParams, VTL_OP_RELU6>;
-using RsqrtParams = FamilyParams<UnaryOpParams, VTL_OP_RSQRT>;
-using SigmoidParams = FamilyParams<UnaryOpParams, VTL_OP_SIGMOID>;
-using SinParams = FamilyParams<UnaryOpParams, VTL_OP_SIN>;
-using SoftmaxParams = FamilyParams<UnaryOpParams, VTL_OP_SOFTMAX>;
-using SoftplusParams = FamilyParams<UnaryOpParams, VTL_OP_SOFTPLUS>;
-using SoftsignParams = FamilyParams<UnaryOpParams, VTL_OP_SOFTSIGN>;
-using SqrtParams = FamilyParams<UnaryOpParams, VTL_OP_SQRT>;
-using TanParams = FamilyParams<UnaryOpParams, VTL_OP_TAN>;
-using TanhParams = FamilyParams<UnaryOpParams, VTL_OP_TANH>;
 using TransposeParams = FamilyParams<UnaryOpParams, VTL_OP_TRANSPOSE>;
-
-using AddParams = FamilyParams<BinaryOpParams, VTL_OP_ADD>;
-using AndParams = FamilyParams<BinaryOpParams, VTL_OP_AND>;
-using AvgParams = FamilyParams<BinaryOpParams, VTL_OP_AVG>;
-using DivParams = FamilyParams<BinaryOpParams, VTL_OP_DIV>;
-using EqualsParams = FamilyParams<BinaryOpParams, VTL_OP_EQUALS>;
-using GreaterParams = FamilyParams<BinaryOpParams, VTL_OP_GREATER>;
-using LessParams = FamilyParams<BinaryOpParams, VTL_OP_LESS>;
-using MaxParams = FamilyParams<BinaryOpParams, VTL_OP_MAX>;
-using MinParams = FamilyParams<BinaryOpParams, VTL_OP_MIN>;
-using MulParams = FamilyParams<BinaryOpParams, VTL_OP_MUL>;
-using OrParams = FamilyParams<BinaryOpParams, VTL_OP_OR>;
-using PReluParams = FamilyParams<BinaryOpParams, VTL_OP_PARAMETRIC_RELU>;
-using PowParams = FamilyParams<BinaryOpParams, VTL_OP_POW>;
-using SubParams = FamilyParams<BinaryOpParams, VTL_OP_SUB>;
-using XorParams = FamilyParams<BinaryOpParams, VTL_OP_XOR>;
-
-using ReduceAddParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ADD>;
-using ReduceAddSquareParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ADD_SQUARE>;
-using ReduceArgmaxParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ARGMAX>;
-using ReduceArgminParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_ARGMIN>;
-using ReduceAvgParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_AVG>;
-using ReduceL1Params = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_L1>;
-using ReduceL2Params = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_L2>;
-using ReduceLognAddParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_LOGN_ADD>;
-using ReduceLognAddExpParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_LOGN_ADD_EXP>;
-using ReduceMaxParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_MAX>;
-using ReduceMinParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_MIN>;
-using ReduceMulParams = FamilyParams<ReduceOpParams, VTL_OP_REDUCE_MUL>;
-
-using AvgPoolParams = FamilyParams<PoolParams, VTL_OP_AVG_POOL>;
 using GlobalAvgPoolParams = FamilyParams<PoolParams, VTL_OP_GLOBAL_AVG_POOL>;
-using MaxPoolParams = FamilyParams<PoolParams, VTL_OP_MAX_POOL>;
-
 using Conv2DDepthwiseParams = FamilyParams<ConvParams, VTL_OP_CONV2D_DEPTHWISE>;
-
-using ResizeNearestParams = FamilyParams<ResizeParams, VTL_OP_RESIZE_NEAREST>;
-using ResizeBicubicParams = FamilyParams<ResizeParams, VTL_OP_RESIZE_BICUBIC>;
 
 // Operations of caller-registered types.
 struct CustomParams : BasicParams {
@@ -322,18 +300,20 @@ struct CustomParams : BasicParams {
 
   std::vector<const AbstractTensor*> inputs;
   std::vector<uint8_t> attributes;
+  static constexpr std::tuple kInputs{&CustomParams::inputs};
 };
 
 // The packaged-model operation: the opened container (null for jmodel inputs) or a jmodel path.
 struct QModelParams : BasicParams {
   std::shared_ptr<nalo::vtlQmodel::vtlQmodel> container;
   std::wstring jmodel_path;
+  static constexpr std::tuple<> kInputs{};
 };
 
 // The type code of each record; records print as their code's name.
 template <class P>
 struct ParamsCode;
-#define VTL_OP(E, code, name, Stem, converter)       \
+#define VTL_OP(E, code, name, Stem, family)          \
   template <>                                        \
   struct ParamsCode<Stem##Params> {                  \
     static constexpr vtl_op_type value = VTL_OP_##E; \
@@ -348,5 +328,20 @@ template <>
 struct ParamsCode<QModelParams> {
   static constexpr vtl_op_type value = VTL_OP_QMODEL;
 };
+
+// Whether operations of the type may leave output layouts unset (0), as their record declares.
+template <class P>
+inline constexpr bool kMayLeaveLayoutUnset = requires {
+  requires P::kOutputLayoutMayBeUnset;
+};
+constexpr bool OutputLayoutMayBeUnset(int32_t code) {
+  switch (code) {
+#define VTL_OP(E, code, name, Stem, family) \
+  case code:                                \
+    return kMayLeaveLayoutUnset<Stem##Params>;
+#include "ops/op_catalogue.def"
+  }
+  return false;
+}
 
 }  // namespace VTL

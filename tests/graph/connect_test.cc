@@ -391,11 +391,11 @@ void CheckCopy(const VTL::AbstractOp& copy, VTL::Graph& destination, const VTL::
 
 TEST(Connect, CopiesOneOperationOfEveryBuiltInType) {
   const std::vector<EveryType> types = {
-#define VTL_OP(E, code, name, Stem, converter) \
+#define VTL_OP(E, code, name, Stem, family) \
   {VTL_OP_##E, &AddOneOf<VTL::Stem##Params>, &CheckCopy<VTL::Stem##Params>},
 #include "ops/op_catalogue.def"
   };
-  ASSERT_EQ(types.size(), 91u);
+  ASSERT_EQ(types.size(), VTL::kBuiltinOpTypes);
   Graph head, tail;
   // The source of every input is a two-output operation, so a Port can select output 1.
   VTL::TopKParams x;

@@ -3,12 +3,22 @@
 #include <limits>
 #include <vector>
 
+#include "ops/op_catalogue.h"
 #include "tests/support/converter_test.h"
 
 namespace vtl_test {
 namespace {
 
-enum class Variant { kBinary, kUnary, kFlatten, kAlpha, kSelu, kDepthToSpace, kSpaceToDepth, kLrn };
+enum class Variant {
+  kBinary,
+  kUnary,
+  kFlattened,
+  kAlpha,
+  kSelu,
+  kDepthToSpace,
+  kSpaceToDepth,
+  kLrn
+};
 
 struct TypeCase {
   vtl_op_type type;
@@ -16,57 +26,25 @@ struct TypeCase {
   bool (*holds_record)(const VTL::AbstractOp&);
 };
 
+// The members of the families this file tests, from the catalogue.
+#define VTL_TESTS_Binary VTL_YES
+#define VTL_TESTS_Unary VTL_YES
+#define VTL_TESTS_Flattened VTL_YES
+#define VTL_TESTS_Alpha VTL_YES
+
+constexpr size_t kFamilyMembers = 0
+#define VTL_OP(E, code, name, Stem, family) VTL_WHEN(VTL_TESTS_##family)(+1)
+#include "ops/op_catalogue.def"
+    ;
+
 #define CASE(E, variant, Stem)                             \
   TypeCase {                                               \
     VTL_OP_##E, Variant::variant, Holds<VTL::Stem##Params> \
   }
 
 const TypeCase kTypes[] = {
-    CASE(ADD, kBinary, Add),
-    CASE(AND, kBinary, And),
-    CASE(AVG, kBinary, Avg),
-    CASE(DIV, kBinary, Div),
-    CASE(EQUALS, kBinary, Equals),
-    CASE(GREATER, kBinary, Greater),
-    CASE(LESS, kBinary, Less),
-    CASE(MAX, kBinary, Max),
-    CASE(MIN, kBinary, Min),
-    CASE(MUL, kBinary, Mul),
-    CASE(OR, kBinary, Or),
-    CASE(PARAMETRIC_RELU, kBinary, PRelu),
-    CASE(POW, kBinary, Pow),
-    CASE(SUB, kBinary, Sub),
-    CASE(XOR, kBinary, Xor),
-    CASE(ABS, kUnary, Abs),
-    CASE(ACOS, kUnary, Acos),
-    CASE(ASIN, kUnary, Asin),
-    CASE(ATAN, kUnary, Atan),
-    CASE(CEIL, kUnary, Ceil),
-    CASE(COS, kUnary, Cos),
-    CASE(EXP, kUnary, Exp),
-    CASE(FLOOR, kUnary, Floor),
-    CASE(IDENTITY, kUnary, Identity),
-    CASE(LOG_SOFTMAX, kUnary, LogSoftmax),
-    CASE(LOG, kUnary, Log),
-    CASE(NEG, kUnary, Neg),
-    CASE(NOT, kUnary, Not),
-    CASE(RECIP, kUnary, Recip),
-    CASE(RELU, kUnary, Relu),
-    CASE(RELU6, kUnary, Relu6),
-    CASE(RSQRT, kUnary, Rsqrt),
-    CASE(SIGMOID, kUnary, Sigmoid),
-    CASE(SIN, kUnary, Sin),
-    CASE(SOFTMAX, kUnary, Softmax),
-    CASE(SOFTPLUS, kUnary, Softplus),
-    CASE(SOFTSIGN, kUnary, Softsign),
-    CASE(SQRT, kUnary, Sqrt),
-    CASE(TAN, kUnary, Tan),
-    CASE(TANH, kUnary, Tanh),
-    CASE(FLATTEN, kFlatten, Flatten),
-    CASE(CELU, kAlpha, Celu),
-    CASE(ELU, kAlpha, Elu),
-    CASE(LEAKY_RELU, kAlpha, LeakyRelu),
-    CASE(THRESHOLDED_RELU, kAlpha, ThresholdedRelu),
+#define VTL_OP(E, code, name, Stem, family) VTL_WHEN(VTL_TESTS_##family)(CASE(E, k##family, Stem), )
+#include "ops/op_catalogue.def"
     CASE(SELU, kSelu, Selu),
     CASE(DEPTH_TO_SPACE, kDepthToSpace, DepthToSpace),
     CASE(SPACE_TO_DEPTH, kSpaceToDepth, SpaceToDepth),
@@ -94,7 +72,7 @@ class ElementwiseConverter : public ConverterTest {
 };
 
 TEST_F(ElementwiseConverter, CreatesEveryTypeWithItsRecordAndOutput) {
-  ASSERT_EQ(std::size(kTypes), 49u);
+  ASSERT_EQ(std::size(kTypes), kFamilyMembers + 4);
   vtl_op a = Placeholder("a", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
   vtl_op b = Placeholder("b", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
   for (const TypeCase& c : kTypes) {
@@ -102,28 +80,23 @@ TEST_F(ElementwiseConverter, CreatesEveryTypeWithItsRecordAndOutput) {
     const std::string name = "op" + std::to_string(c.type);
     vtl_op_desc desc = c.variant == Variant::kBinary ? Binary(c.type, a, b, name.c_str())
                                                      : Unary(c.type, a, name.c_str());
-    vtl_op op = Create(desc);
+    const bool binary = c.variant == Variant::kBinary;
+    const vtl_layout expected = c.variant == Variant::kFlattened ? VTL_LAYOUT_NC : VTL_LAYOUT_NHWC;
+    vtl_op op = ExpectCreated(desc, c.type, VTL_DTYPE_FLOAT16, expected,
+                              binary ? std::vector<vtl_op>{a, b} : std::vector<vtl_op>{a});
     ASSERT_NE(op, nullptr);
     const VTL::AbstractOp& created = *VTL::FromHandle(op);
-    EXPECT_EQ(created.GetType(), c.type);
     EXPECT_TRUE(c.holds_record(created));
-    EXPECT_EQ(created.GetName(), name);
     const VTL::BasicParams& params = created.GetParams();
-    EXPECT_EQ(params.output_dtypes, std::vector<uint32_t>{VTL_DTYPE_FLOAT16});
-    const vtl_layout expected = c.variant == Variant::kFlatten ? VTL_LAYOUT_NC : VTL_LAYOUT_NHWC;
-    EXPECT_EQ(params.output_layouts, std::vector<uint32_t>{static_cast<uint32_t>(expected)});
     EXPECT_FALSE(params.is_qmodel);
     EXPECT_EQ(params.jmodel_data, nullptr);
     EXPECT_EQ(params.jmodel_size, 0u);
-    if (c.variant == Variant::kBinary) {
-      const auto& binary = dynamic_cast<const VTL::BinaryOpParams&>(params);
-      EXPECT_EQ(binary.input1, Port0(a));
-      EXPECT_EQ(binary.input2, Port0(b));
-      EXPECT_EQ(G().FindNode(name)->inputs,
-                (std::vector<VTL::GraphNode*>{G().FindNode("a"), G().FindNode("b")}));
+    if (binary) {
+      const auto& record = dynamic_cast<const VTL::BinaryOpParams&>(params);
+      EXPECT_EQ(record.input1, Port0(a));
+      EXPECT_EQ(record.input2, Port0(b));
     } else {
       EXPECT_EQ(dynamic_cast<const VTL::UnaryOpParams&>(params).input, Port0(a));
-      EXPECT_EQ(G().FindNode(name)->inputs, std::vector<VTL::GraphNode*>{G().FindNode("a")});
     }
   }
   EXPECT_EQ(OpCount(), 2u + std::size(kTypes));
@@ -301,12 +274,11 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
   vtl_op portless = PortlessInput("portless");
   vtl_op foreign = Foreign("elsewhere");
   const std::string all = kAllLayoutsText;
-  const std::string defaults = kDefaultDataTypesText;
+  const std::string defaults = kFloatOrInt32Text;
   const Refusal cases[] = {
       {"first input null before the second", Binary(VTL_OP_ADD, nullptr, foreign),
-       VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
-      {"second input null", Binary(VTL_OP_SUB, f32, nullptr), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       VTL_ERROR_BAD_PARAMETER, kNullHandle},
+      {"second input null", Binary(VTL_OP_SUB, f32, nullptr), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"first input from another graph", Binary(VTL_OP_MUL, foreign, nullptr), VTL_ERROR_INTERNAL,
        NotFound("elsewhere")},
       {"both layouts read before either is checked", Binary(VTL_OP_ADD, undefined, portless),
@@ -318,13 +290,12 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
       {"first data type before the second", Binary(VTL_OP_ADD, i8, u8), VTL_ERROR_BAD_PARAMETER,
        DataTypeRefusal("i8", "int8", defaults)},
       {"data types differ", Binary(VTL_OP_MUL, i32, f32), VTL_ERROR_BAD_PARAMETER,
-       "Data type mismatch for i32 and f32: int32 and float32"},
+       DataTypeMismatch("i32", "f32", "int32", "float32")},
       {"second data type outside the set", Binary(VTL_OP_XOR, f32, u8), VTL_ERROR_BAD_PARAMETER,
-       "Data type mismatch for f32 and u8: float32 and uint8"},
+       DataTypeMismatch("f32", "u8", "float32", "uint8")},
       {"name taken by an input", Binary(VTL_OP_ADD, f32, f32, "f32"), VTL_ERROR_INTERNAL,
-       "Operation is already in graph: f32:Add, prev: f32:Placeholder"},
-      {"one-input null", Unary(VTL_OP_RELU, nullptr), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       NameTaken("f32:Add", "f32:Placeholder")},
+      {"one-input null", Unary(VTL_OP_RELU, nullptr), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"one-input from another graph", Unary(VTL_OP_EXP, foreign), VTL_ERROR_INTERNAL,
        NotFound("elsewhere")},
       {"one-input without port 0", Unary(VTL_OP_TANH, portless), VTL_ERROR_BAD_PARAMETER, kNoPort0},
@@ -341,9 +312,9 @@ TEST_F(ElementwiseConverter, RefusalsReportTheFirstFaultAndLeaveTheGraphUnchange
       {"fielded type data type", Unary(VTL_OP_SELU, u8), VTL_ERROR_BAD_PARAMETER,
        DataTypeRefusal("u8", "uint8", defaults)},
       {"fielded type null", Unary(VTL_OP_DEPTH_TO_SPACE, nullptr), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       kNullHandle},
       {"one-input name taken", Unary(VTL_OP_SIGMOID, f32, "i32"), VTL_ERROR_INTERNAL,
-       "Operation is already in graph: i32:Sigmoid, prev: i32:Placeholder"},
+       NameTaken("i32:Sigmoid", "i32:Placeholder")},
   };
   ExpectRefused(cases);
 }

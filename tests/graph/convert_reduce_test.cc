@@ -2,13 +2,12 @@
 #include <optional>
 #include <vector>
 
+#include "ops/op_catalogue.h"
 #include "tests/support/converter_test.h"
 
 namespace vtl_test {
 namespace {
 
-const std::string kDataLayoutsText = "NHWC or NCHW or CHW or HWC or NC or HW or C";
-const std::string kFloatText = "float32 or float16";
 const std::string kNoLayoutOfThatName = "invalid unordered_map<K, T> key";
 
 struct ReduceType {
@@ -16,19 +15,13 @@ struct ReduceType {
   bool (*holds_record)(const VTL::AbstractOp&);
 };
 
+// Every reduction of the catalogue.
+#define VTL_TESTS_Reduce VTL_YES
+#define VTL_TESTS_ArgReduce VTL_YES
 const ReduceType kReduceTypes[] = {
-    {VTL_OP_REDUCE_ADD, Holds<VTL::ReduceAddParams>},
-    {VTL_OP_REDUCE_ADD_SQUARE, Holds<VTL::ReduceAddSquareParams>},
-    {VTL_OP_REDUCE_ARGMAX, Holds<VTL::ReduceArgmaxParams>},
-    {VTL_OP_REDUCE_ARGMIN, Holds<VTL::ReduceArgminParams>},
-    {VTL_OP_REDUCE_AVG, Holds<VTL::ReduceAvgParams>},
-    {VTL_OP_REDUCE_L1, Holds<VTL::ReduceL1Params>},
-    {VTL_OP_REDUCE_L2, Holds<VTL::ReduceL2Params>},
-    {VTL_OP_REDUCE_LOGN_ADD, Holds<VTL::ReduceLognAddParams>},
-    {VTL_OP_REDUCE_LOGN_ADD_EXP, Holds<VTL::ReduceLognAddExpParams>},
-    {VTL_OP_REDUCE_MAX, Holds<VTL::ReduceMaxParams>},
-    {VTL_OP_REDUCE_MIN, Holds<VTL::ReduceMinParams>},
-    {VTL_OP_REDUCE_MUL, Holds<VTL::ReduceMulParams>},
+#define VTL_OP(E, code, name, Stem, family) \
+  VTL_WHEN(VTL_TESTS_##family)({VTL_OP_##E, Holds<VTL::Stem##Params>}, )
+#include "ops/op_catalogue.def"
 };
 
 class ReduceConverter : public ConverterTest {
@@ -61,21 +54,17 @@ TEST_F(ReduceConverter, CreatesEveryReductionWithItsRecord) {
   for (const ReduceType& c : kReduceTypes) {
     SCOPED_TRACE(c.type);
     const std::string name = "op" + std::to_string(c.type);
-    vtl_op op = Create(Reduce(c.type, x, {-3}, true, name.c_str()));
+    // Argmax and Argmin too keep the input's data type.
+    vtl_op op = ExpectCreated(Reduce(c.type, x, {-3}, true, name.c_str()), c.type,
+                              VTL_DTYPE_FLOAT16, VTL_LAYOUT_NCHW, {x});
     ASSERT_NE(op, nullptr);
     const VTL::AbstractOp& created = *VTL::FromHandle(op);
-    EXPECT_EQ(created.GetType(), c.type);
     EXPECT_TRUE(c.holds_record(created));
     const auto& p = dynamic_cast<const VTL::ReduceOpParams&>(created.GetParams());
-    EXPECT_EQ(p.name, name);
     EXPECT_EQ(p.input, Port0(x));
     EXPECT_EQ(p.axes, std::vector<int32_t>{1});
     EXPECT_EQ(p.layout, static_cast<uint32_t>(VTL_LAYOUT_NCHW));
     EXPECT_TRUE(p.keep_dims);
-    // Argmax and Argmin too keep the input's data type.
-    EXPECT_EQ(p.output_dtypes, std::vector<uint32_t>{VTL_DTYPE_FLOAT16});
-    EXPECT_EQ(p.output_layouts, std::vector<uint32_t>{VTL_LAYOUT_NCHW});
-    EXPECT_EQ(G().FindNode(name)->inputs, std::vector<VTL::GraphNode*>{G().FindNode("x")});
   }
 }
 
@@ -184,8 +173,7 @@ TEST_F(ReduceConverter, ReductionRefusalsReportTheFirstFault) {
   vtl_op foreign = Foreign("elsewhere");
   const std::string layouts = kDataLayoutsText;
   const Refusal cases[] = {
-      {"null input", Reduce(VTL_OP_REDUCE_ADD, nullptr, {9}), VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+      {"null input", Reduce(VTL_OP_REDUCE_ADD, nullptr, {9}), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"input of another graph", Reduce(VTL_OP_REDUCE_ADD, foreign, {}), VTL_ERROR_INTERNAL,
        NotFound("elsewhere")},
       {"input without port 0", Reduce(VTL_OP_REDUCE_L1, portless, {}), VTL_ERROR_BAD_PARAMETER,
@@ -222,8 +210,7 @@ TEST_F(ReduceConverter, ReductionRefusalsReportTheFirstFault) {
       {"axes before the layout lookup", Reduce(VTL_OP_REDUCE_LOGN_ADD_EXP, f32, {1, 9}),
        VTL_ERROR_UNSUPPORTED_DATA, "Axis value 9 is out of the range: [-4, 4)"},
       {"name taken", Reduce(VTL_OP_REDUCE_ADD_SQUARE, f32, {2, 3}, false, "i32"),
-       VTL_ERROR_INTERNAL,
-       "Operation is already in graph: i32:ReduceAddSquare, prev: i32:Placeholder"},
+       VTL_ERROR_INTERNAL, NameTaken("i32:ReduceAddSquare", "i32:Placeholder")},
   };
   ExpectRefused(cases);
 }
@@ -302,7 +289,7 @@ TEST_F(ReduceConverter, TopKRefusalsReportTheFirstFault) {
   vtl_op portless = PortlessInput("portless");
   vtl_op foreign = Foreign("elsewhere");
   const Refusal cases[] = {
-      {"null input", TopK(nullptr, 0, 1), VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
+      {"null input", TopK(nullptr, 0, 1), VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"input of another graph", TopK(foreign, 0, 1), VTL_ERROR_INTERNAL, NotFound("elsewhere")},
       {"input without port 0", TopK(portless, 0, 1), VTL_ERROR_BAD_PARAMETER, kNoPort0},
       {"axis too large", TopK(f32, 4, 1), VTL_ERROR_UNSUPPORTED_DATA,
@@ -316,9 +303,9 @@ TEST_F(ReduceConverter, TopKRefusalsReportTheFirstFault) {
       {"unknown layout before data type", TopK(unknown, 4, 1), VTL_ERROR_BAD_PARAMETER,
        LayoutRefusal("unknown", "Unknown(999)", kAllLayoutsText)},
       {"data type", TopK(u8, 1, 1), VTL_ERROR_BAD_PARAMETER,
-       DataTypeRefusal("u8", "uint8", kDefaultDataTypesText)},
+       DataTypeRefusal("u8", "uint8", kFloatOrInt32Text)},
       {"name taken", TopK(f32, 1, 1, "u8"), VTL_ERROR_INTERNAL,
-       "Operation is already in graph: u8:TopK, prev: u8:Placeholder"},
+       NameTaken("u8:TopK", "u8:Placeholder")},
   };
   ExpectRefused(cases);
 }

@@ -46,7 +46,7 @@ struct ListCase {
   int32_t stack_axis = 0;
   bool null_array = false;
   vtl_status status = VTL_OK;
-  const char* message = "";
+  std::string message = "";
 };
 
 TEST_F(ShapeOpTest, ConcatAndStack) {
@@ -92,14 +92,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        true,
        VTL_ERROR_BAD_PARAMETER,
        "Bad inputs parameter: 0000000000000000"},
-      {"null entry",
-       CONCAT,
-       {a, {}},
-       scalar_axis,
-       0,
-       false,
-       VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+      {"null entry", CONCAT, {a, {}}, scalar_axis, 0, false, VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"first layout",
        CONCAT,
        {{"a", U8, HW}},
@@ -115,7 +108,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        0,
        false,
        VTL_ERROR_BAD_PARAMETER,
-       "Bad a data type: uint8, supported: float32 or float16 or int32"},
+       DataTypeRefusal("a", "uint8", kFloatOrInt32Text)},
       {"second layout",
        CONCAT,
        {a16, {"b", F32, NCHW}},
@@ -131,15 +124,8 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        0,
        false,
        VTL_ERROR_BAD_PARAMETER,
-       "Data type mismatch for a and c: float16 and float32"},
-      {"null axis",
-       CONCAT,
-       {a16},
-       {},
-       0,
-       false,
-       VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       DataTypeMismatch("a", "c", "float16", "float32")},
+      {"null axis", CONCAT, {a16}, {}, 0, false, VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {"axis layout",
        CONCAT,
        {a16},
@@ -195,7 +181,7 @@ TEST_F(ShapeOpTest, ConcatAndStack) {
        0,
        false,
        VTL_ERROR_BAD_PARAMETER,
-       "Data type mismatch for a and b: int32 and float16"},
+       DataTypeMismatch("a", "b", "int32", "float16")},
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.label);
@@ -258,35 +244,28 @@ TEST_F(ShapeOpTest, ConcatInputOfAnotherGraph) {
 TEST_F(ShapeOpTest, Reshape) {
   struct Case {
     Spec input, shape;
-    const char* message;  // null: accepted
+    std::string message;  // empty: accepted
   };
   const Case cases[] = {
-      {{"in", F32, NCHW}, {"shape", I32, C}, nullptr},
-      {{"in", F16, HW}, {"shape", I32, C}, nullptr},
-      {{}, {"shape", I32, C}, "Bad abstract operation handle"},
-      {{"in", F32, NCHW}, {}, "Bad abstract operation handle"},
-      {{"in", F32, SCALAR},
-       {"shape", I32, C},
-       "Bad in layout: Scalar, supported: NHWC or NCHW or CHW or HWC or NC or HW or C"},
+      {{"in", F32, NCHW}, {"shape", I32, C}, ""},
+      {{"in", F16, HW}, {"shape", I32, C}, ""},
+      {{}, {"shape", I32, C}, kNullHandle},
+      {{"in", F32, NCHW}, {}, kNullHandle},
+      {{"in", F32, SCALAR}, {"shape", I32, C}, LayoutRefusal("in", "Scalar", kDataLayoutsText)},
       {{"in", I32, NCHW}, {"shape", I32, NC}, "Bad shape layout: NC, supported: C"},
-      {{"in", I32, NCHW},
-       {"shape", F32, C},
-       "Bad in data type: int32, supported: float32 or float16"},
+      {{"in", I32, NCHW}, {"shape", F32, C}, DataTypeRefusal("in", "int32", kFloatText)},
       {{"in", F32, NCHW}, {"shape", F32, C}, "Bad shape data type: float32, supported: int32"},
   };
   for (const Case& c : cases) {
     FreshGraph();
     vtl_op_desc desc = Desc(VTL_OP_RESHAPE, "reshape");
     desc.reshape = {Make(c.input), Make(c.shape)};
-    if (c.message) {
+    if (!c.message.empty()) {
       EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
       continue;
     }
-    vtl_op op = Create(desc);
-    EXPECT_EQ(TypeOf(op), VTL_OP_RESHAPE);
-    EXPECT_EQ(DataType(op), c.input.dtype);
-    EXPECT_EQ(Layout(op), c.input.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{desc.reshape.input, desc.reshape.shape}));
+    vtl_op op = ExpectCreated(desc, VTL_OP_RESHAPE, c.input.dtype, c.input.layout,
+                              {desc.reshape.input, desc.reshape.shape});
     const auto& p = Params<VTL::ReshapeParams>(op);
     EXPECT_EQ(p.input, Port0(desc.reshape.input));
     EXPECT_EQ(p.shape, Port0(desc.reshape.shape));
@@ -297,11 +276,7 @@ TEST_F(ShapeOpTest, Shape) {
   vtl_op input = Const("in", F16, NHWC);
   vtl_op_desc desc = Desc(VTL_OP_SHAPE, "shape");
   desc.unary.input = input;
-  vtl_op op = Create(desc);
-  EXPECT_EQ(TypeOf(op), VTL_OP_SHAPE);
-  EXPECT_EQ(DataType(op), I32);
-  EXPECT_EQ(Layout(op), C);
-  EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
+  vtl_op op = ExpectCreated(desc, VTL_OP_SHAPE, I32, C, {input});
   const auto& p = Params<VTL::ShapeParams>(op);
   EXPECT_EQ(p.input, Port0(input));
   EXPECT_EQ(p.layout, static_cast<uint32_t>(NHWC));
@@ -310,17 +285,17 @@ TEST_F(ShapeOpTest, Shape) {
   desc.unary.input = Const("scalar", I32, SCALAR);
   EXPECT_EQ(Params<VTL::ShapeParams>(Create(desc)).layout, static_cast<uint32_t>(SCALAR));
   desc.unary.input = Const("bytes", U8, HWIO);
-  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER,
-                      "Bad bytes data type: uint8, supported: float32 or float16 or int32"));
+  EXPECT_TRUE(
+      Refuses(desc, VTL_ERROR_BAD_PARAMETER, DataTypeRefusal("bytes", "uint8", kFloatOrInt32Text)));
   desc.unary.input = nullptr;
-  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, kNullHandle));
 }
 
 TEST_F(ShapeOpTest, Slice) {
   struct Case {
     const char* label;
     Spec input, axes, starts, ends, steps;
-    const char* message = nullptr;  // null: accepted
+    std::string message = {};  // empty: accepted
   };
   const Spec in{"in", F16, NCHW}, starts{"starts", I32, C}, ends{"ends", I32, C},
       steps{"steps", I32, C};
@@ -332,15 +307,15 @@ TEST_F(ShapeOpTest, Slice) {
        {"starts", I32, SCALAR},
        {"ends", I32, SCALAR},
        {"steps", I32, SCALAR}},
-      {"null input", {}, {}, starts, ends, steps, "Bad abstract operation handle"},
-      {"null steps", in, {}, starts, ends, {}, "Bad abstract operation handle"},
+      {"null input", {}, {}, starts, ends, steps, kNullHandle},
+      {"null steps", in, {}, starts, ends, {}, kNullHandle},
       {"any layout, then the data type",
        {"in", U8, OIHW},
        {},
        starts,
        ends,
        steps,
-       "Bad in data type: uint8, supported: float32 or float16 or int32"},
+       DataTypeRefusal("in", "uint8", kFloatOrInt32Text)},
       {"steps layout before input data type",
        {"in", U8, NCHW},
        {},
@@ -389,7 +364,7 @@ TEST_F(ShapeOpTest, Slice) {
     FreshGraph();
     vtl_op_desc desc = Desc(VTL_OP_SLICE, "slice");
     desc.slice = {Make(c.input), Make(c.axes), Make(c.starts), Make(c.ends), Make(c.steps)};
-    if (c.message) {
+    if (!c.message.empty()) {
       EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
       continue;
     }
@@ -415,7 +390,7 @@ TEST_F(ShapeOpTest, Pad) {
     Spec input;
     size_t num_dims;
     vtl_status status = VTL_OK;
-    const char* message = "";
+    std::string message = "";
   };
   const Case cases[] = {
       {{"in", F32, NCHW}, 4},
@@ -427,8 +402,8 @@ TEST_F(ShapeOpTest, Pad) {
       {{"in", U8, NCHW},
        7,
        VTL_ERROR_BAD_PARAMETER,
-       "Bad in data type: uint8, supported: float32 or float16 or int32"},
-      {{}, 4, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
+       DataTypeRefusal("in", "uint8", kFloatOrInt32Text)},
+      {{}, 4, VTL_ERROR_BAD_PARAMETER, kNullHandle},
   };
   for (const Case& c : cases) {
     FreshGraph();
@@ -445,11 +420,7 @@ TEST_F(ShapeOpTest, Pad) {
       EXPECT_TRUE(Refuses(desc, c.status, c.message));
       continue;
     }
-    vtl_op op = Create(desc);
-    EXPECT_EQ(TypeOf(op), VTL_OP_PAD);
-    EXPECT_EQ(DataType(op), c.input.dtype);
-    EXPECT_EQ(Layout(op), c.input.layout);
-    EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{desc.pad.input});
+    vtl_op op = ExpectCreated(desc, VTL_OP_PAD, c.input.dtype, c.input.layout, {desc.pad.input});
     const auto& p = Params<VTL::PadParams>(op);
     EXPECT_EQ(p.input, Port0(desc.pad.input));
     EXPECT_EQ(p.mode, 3u);
@@ -464,7 +435,7 @@ TEST_F(ShapeOpTest, Fill) {
     Spec shape, value;
     vtl_layout layout;
     vtl_status status = VTL_OK;
-    const char* message = "";
+    std::string message = "";
   };
   const Spec shape{"shape", I32, C};
   const Case cases[] = {
@@ -476,8 +447,8 @@ TEST_F(ShapeOpTest, Fill) {
        UNDEFINED,
        VTL_ERROR_INTERNAL,
        "Unspecified operation output layout"},
-      {{}, {"value", F32, SCALAR}, C, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
-      {shape, {}, C, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
+      {{}, {"value", F32, SCALAR}, C, VTL_ERROR_BAD_PARAMETER, kNullHandle},
+      {shape, {}, C, VTL_ERROR_BAD_PARAMETER, kNullHandle},
       {{"shape", F32, NC},
        {"value", I32, C},
        C,
@@ -507,11 +478,8 @@ TEST_F(ShapeOpTest, Fill) {
       EXPECT_TRUE(Refuses(desc, c.status, c.message));
       continue;
     }
-    vtl_op op = Create(desc);
-    EXPECT_EQ(TypeOf(op), VTL_OP_FILL);
-    EXPECT_EQ(DataType(op), c.value.dtype);
-    EXPECT_EQ(Layout(op), c.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{desc.fill.shape, desc.fill.value}));
+    vtl_op op = ExpectCreated(desc, VTL_OP_FILL, c.value.dtype, c.layout,
+                              {desc.fill.shape, desc.fill.value});
     const auto& p = Params<VTL::FillParams>(op);
     EXPECT_EQ(p.shape, Port0(desc.fill.shape));
     EXPECT_EQ(p.value, Port0(desc.fill.value));
@@ -551,12 +519,8 @@ class AxesTest : public ShapeOpTest {
         EXPECT_TRUE(Refuses(desc, c.status, c.message));
         continue;
       }
-      vtl_op op = Create(desc);
+      vtl_op op = ExpectCreated(desc, type, dtype, c.output, {input});
       ASSERT_NE(op, nullptr);
-      EXPECT_EQ(TypeOf(op), type);
-      EXPECT_EQ(DataType(op), dtype);
-      EXPECT_EQ(Layout(op), c.output);
-      EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
       const auto& p = Params<P>(op);
       EXPECT_EQ(p.input, Port0(input));
       EXPECT_EQ(p.axes, c.stored);
@@ -668,10 +632,9 @@ TEST_F(AxesTest, SqueezeAndUnsqueezeCheckTheirInput) {
     FreshGraph();
     // The input checks come before the count of axes.
     const AxesCase c{C, {0}, UNDEFINED, {}, VTL_OK, "", 9};
-    EXPECT_TRUE(Refuses(AxesDesc(type, nullptr, c), VTL_ERROR_BAD_PARAMETER,
-                        "Bad abstract operation handle"));
+    EXPECT_TRUE(Refuses(AxesDesc(type, nullptr, c), VTL_ERROR_BAD_PARAMETER, kNullHandle));
     EXPECT_TRUE(Refuses(AxesDesc(type, Const("in", U8, C), c), VTL_ERROR_BAD_PARAMETER,
-                        "Bad in data type: uint8, supported: float32 or float16 or int32"));
+                        DataTypeRefusal("in", "uint8", kFloatOrInt32Text)));
   }
 }
 
@@ -708,13 +671,9 @@ TEST_F(ShapeOpTest, TransposeOfEveryPermutation) {
       std::copy(perm.begin(), perm.end(), desc.transpose.perm);
       const auto key = std::make_pair(layout, perm);
       if (auto it = accepted.find(key); it != accepted.end()) {
-        vtl_op op = Create(desc);
+        vtl_op op = ExpectCreated(desc, VTL_OP_TRANSPOSE, F32, it->second, {input});
         ASSERT_NE(op, nullptr);
         ++created;
-        EXPECT_EQ(TypeOf(op), VTL_OP_TRANSPOSE);
-        EXPECT_EQ(Layout(op), it->second);
-        EXPECT_EQ(DataType(op), F32);
-        EXPECT_EQ(InputsOf(op), std::vector<vtl_op>{input});
         EXPECT_EQ(Params<VTL::TransposeParams>(op).input, Port0(input));
       } else if (auto it = not_convertible.find(key); it != not_convertible.end()) {
         EXPECT_TRUE(Refuses(desc, VTL_ERROR_INTERNAL, it->second));
@@ -734,7 +693,7 @@ TEST_F(ShapeOpTest, TransposeRefusals) {
     Spec input;
     Vec perm;
     vtl_status status;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {{"in", F32, NC}, {1, 0}, VTL_ERROR_BAD_PARAMETER, "Unsupported axes permutation: [1, 0]"},
@@ -762,8 +721,8 @@ TEST_F(ShapeOpTest, TransposeRefusals) {
       {{"in", U8, NCHW},
        {0},
        VTL_ERROR_BAD_PARAMETER,
-       "Bad in data type: uint8, supported: float32 or float16 or int32"},
-      {{}, {0}, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"},
+       DataTypeRefusal("in", "uint8", kFloatOrInt32Text)},
+      {{}, {0}, VTL_ERROR_BAD_PARAMETER, kNullHandle},
   };
   for (const Case& c : cases) {
     FreshGraph();

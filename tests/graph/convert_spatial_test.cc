@@ -108,12 +108,9 @@ TEST_F(ConvolutionTest, StoresTheGeometry) {
     FreshGraph();
     vtl_op input = Const("input", c.dtype, c.input_layout);
     vtl_op weights = Const("weights", c.dtype, c.weights_layout);
-    vtl_op op = Create(ConvDesc(c, input, weights));
+    vtl_op op = ExpectCreated(ConvDesc(c, input, weights), c.type, c.dtype, c.input_layout,
+                              {input, weights});
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataType(op), c.dtype);
-    EXPECT_EQ(Layout(op), c.input_layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input, weights}));
     const auto& p = Params<VTL::ConvParams>(op);
     EXPECT_EQ(p.name, "conv");
     EXPECT_EQ(p.input, Port0(input));
@@ -143,16 +140,16 @@ TEST_F(ConvolutionTest, Refusals) {
     uint32_t groups;
     bool null_input, null_weights;
     vtl_status status;
-    const char* message;
+    std::string message;
   };
   constexpr auto F32 = VTL_DTYPE_FLOAT32, F16 = VTL_DTYPE_FLOAT16, I32 = VTL_DTYPE_INT32;
   constexpr auto NCHW = VTL_LAYOUT_NCHW, OIHW = VTL_LAYOUT_OIHW;
   constexpr auto CONV = VTL_OP_CONV2D, DW = VTL_OP_CONV2D_DEPTHWISE, TR = VTL_OP_CONV2D_TRANSPOSE;
   const Case cases[] = {
       {"null input first", CONV, NCHW, F32, OIHW, F32, 1, true, true, VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       kNullHandle},
       {"null weights", TR, NCHW, F32, OIHW, F32, 1, false, true, VTL_ERROR_BAD_PARAMETER,
-       "Bad abstract operation handle"},
+       kNullHandle},
       {"input layout", CONV, VTL_LAYOUT_NC, I32, VTL_LAYOUT_C, I32, 1, false, false,
        VTL_ERROR_BAD_PARAMETER, "Bad input layout: NC, supported: NHWC or NCHW"},
       {"input layout before groups", DW, VTL_LAYOUT_NC, F32, OIHW, F32, 2, false, false,
@@ -160,9 +157,9 @@ TEST_F(ConvolutionTest, Refusals) {
       {"weights layout", CONV, NCHW, F16, VTL_LAYOUT_NHWC, F32, 1, false, false,
        VTL_ERROR_BAD_PARAMETER, "Bad weights layout: NHWC, supported: HWIO or OIHW"},
       {"input data type", TR, NCHW, I32, OIHW, F32, 1, false, false, VTL_ERROR_BAD_PARAMETER,
-       "Bad input data type: int32, supported: float32 or float16"},
+       DataTypeRefusal("input", "int32", kFloatText)},
       {"weights data type", CONV, NCHW, F16, VTL_LAYOUT_HWIO, F32, 1, false, false,
-       VTL_ERROR_BAD_PARAMETER, "Data type mismatch for input and weights: float16 and float32"},
+       VTL_ERROR_BAD_PARAMETER, DataTypeMismatch("input", "weights", "float16", "float32")},
       {"depthwise groups 2", DW, NCHW, F32, OIHW, F32, 2, false, false, VTL_ERROR_BAD_PARAMETER,
        "Number of groups must be left 0 or set to 1."},
       {"depthwise groups all ones", DW, NCHW, F32, OIHW, F32, 4294967295u, false, false,
@@ -184,7 +181,7 @@ TEST_F(ConvolutionTest, NameTakenIsRefusedWhenAdding) {
   vtl_op input = Const("input", VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW);
   vtl_op weights = Const("weights", VTL_DTYPE_FLOAT32, VTL_LAYOUT_OIHW);
   EXPECT_TRUE(Refuses(ConvDesc({.label = ""}, input, weights, "weights"), VTL_ERROR_INTERNAL,
-                      "Operation is already in graph: weights:Conv2d, prev: weights:Const"));
+                      NameTaken("weights:Conv2d", "weights:Const")));
 }
 
 struct PoolCase {
@@ -244,12 +241,8 @@ TEST_F(PoolingTest, StoresTheGeometry) {
     SCOPED_TRACE(c.label);
     FreshGraph();
     vtl_op input = Const("input", c.dtype, c.layout);
-    vtl_op op = Create(PoolDesc(c, input));
+    vtl_op op = ExpectCreated(PoolDesc(c, input), c.type, c.dtype, c.layout, {input});
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataType(op), c.dtype);
-    EXPECT_EQ(Layout(op), c.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input}));
     const auto& p = Params<VTL::PoolParams>(op);
     EXPECT_EQ(p.name, "pool");
     EXPECT_EQ(p.input, Port0(input));
@@ -271,7 +264,7 @@ TEST_F(PoolingTest, Refusals) {
     vtl_dtype dtype;
     Pair kernel, strides;
     bool null_input;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"null input",
@@ -281,7 +274,7 @@ TEST_F(PoolingTest, Refusals) {
        {3, 3},
        {1, 1},
        true,
-       "Bad abstract operation handle"},
+       kNullHandle},
       {"layout before data type",
        VTL_OP_MAX_POOL,
        VTL_LAYOUT_HW,
@@ -297,7 +290,7 @@ TEST_F(PoolingTest, Refusals) {
        {0, 0},
        {0, 0},
        false,
-       "Bad input data type: int32, supported: float32 or float16"},
+       DataTypeRefusal("input", "int32", kFloatText)},
       {"kernel before strides",
        VTL_OP_AVG_POOL,
        VTL_LAYOUT_NCHW,
@@ -329,12 +322,9 @@ TEST_F(PoolingTest, GlobalAvgPool) {
   vtl_op input = Const("input", VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC);
   vtl_op_desc desc = Desc(VTL_OP_GLOBAL_AVG_POOL, "gap");
   desc.unary.input = input;
-  vtl_op op = Create(desc);
+  vtl_op op =
+      ExpectCreated(desc, VTL_OP_GLOBAL_AVG_POOL, VTL_DTYPE_FLOAT16, VTL_LAYOUT_NHWC, {input});
   ASSERT_NE(op, nullptr);
-  EXPECT_EQ(TypeOf(op), VTL_OP_GLOBAL_AVG_POOL);
-  EXPECT_EQ(DataType(op), VTL_DTYPE_FLOAT16);
-  EXPECT_EQ(Layout(op), VTL_LAYOUT_NHWC);
-  EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input}));
   const auto& p = Params<VTL::GlobalAvgPoolParams>(op);
   EXPECT_EQ(p.name, "gap");
   EXPECT_EQ(p.input, Port0(input));
@@ -349,11 +339,11 @@ TEST_F(PoolingTest, GlobalAvgPool) {
   struct Case {
     vtl_layout layout;
     vtl_dtype dtype;
-    const char* message;
+    std::string message;
   };
   const Case refusals[] = {
       {VTL_LAYOUT_C, VTL_DTYPE_INT32, "Bad x layout: C, supported: NHWC or NCHW"},
-      {VTL_LAYOUT_NCHW, VTL_DTYPE_INT32, "Bad x data type: int32, supported: float32 or float16"},
+      {VTL_LAYOUT_NCHW, VTL_DTYPE_INT32, DataTypeRefusal("x", "int32", kFloatText)},
   };
   for (const Case& c : refusals) {
     FreshGraph();
@@ -361,7 +351,7 @@ TEST_F(PoolingTest, GlobalAvgPool) {
     EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, c.message));
   }
   desc.unary.input = nullptr;
-  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, kNullHandle));
 }
 
 using ResizeTest = ConverterTest;
@@ -395,12 +385,8 @@ TEST_F(ResizeTest, TakesSizesOrScales) {
     desc.resize.input = input;
     desc.resize.sizes = c.in.sizes ? target : nullptr;
     desc.resize.scales = c.in.scales ? target : nullptr;
-    vtl_op op = Create(desc);
+    vtl_op op = ExpectCreated(desc, c.type, c.in.dtype, c.in.layout, {input, target});
     ASSERT_NE(op, nullptr);
-    EXPECT_EQ(TypeOf(op), c.type);
-    EXPECT_EQ(DataType(op), c.in.dtype);
-    EXPECT_EQ(Layout(op), c.in.layout);
-    EXPECT_EQ(InputsOf(op), (std::vector<vtl_op>{input, target}));
     const auto& p = Params<VTL::ResizeParams>(op);
     EXPECT_EQ(p.name, "resize");
     EXPECT_EQ(p.input, Port0(input));
@@ -414,7 +400,7 @@ TEST_F(ResizeTest, Refusals) {
     const char* label;
     vtl_op_type type;
     ResizeInputs in;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"both, before the input layout",
@@ -432,7 +418,7 @@ TEST_F(ResizeTest, Refusals) {
       {"input data type",
        VTL_OP_RESIZE_BICUBIC,
        {.dtype = VTL_DTYPE_INT32, .scales = true, .target_layout = VTL_LAYOUT_NC},
-       "Bad input data type: int32, supported: float32 or float16"},
+       DataTypeRefusal("input", "int32", kFloatText)},
       {"sizes layout",
        VTL_OP_RESIZE_NEAREST,
        {.sizes = true, .target_layout = VTL_LAYOUT_SCALAR, .target_dtype = VTL_DTYPE_FLOAT32},
@@ -462,7 +448,7 @@ TEST_F(ResizeTest, Refusals) {
   }
   vtl_op_desc desc = Desc(VTL_OP_RESIZE_NEAREST, "resize");
   desc.resize.sizes = Const("sizes", VTL_DTYPE_INT32, VTL_LAYOUT_C);
-  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, "Bad abstract operation handle"));
+  EXPECT_TRUE(Refuses(desc, VTL_ERROR_BAD_PARAMETER, kNullHandle));
 }
 
 }  // namespace

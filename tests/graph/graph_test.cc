@@ -2,6 +2,7 @@
 #include <sstream>
 #include <string>
 
+#include "graph/allowed_sets.h"
 #include "ops/builders.h"
 #include "tests/support/graph_builder.h"
 #include "tests/support/status.h"
@@ -141,7 +142,7 @@ TEST(Graph, NodeChecks) {
   Graph graph;
   GraphNode* f = graph.AddOperation({}, Op<PlaceholderParams>("f", {100}, {240}));
   GraphNode* h = graph.AddOperation({}, Op<PlaceholderParams>("h", {101}, {200}));
-  EXPECT_EQ(f->CheckDataType(DefaultDataTypes), VTL_DTYPE_FLOAT32);
+  EXPECT_EQ(f->CheckDataType(FloatOrInt32DataTypes), VTL_DTYPE_FLOAT32);
   EXPECT_EQ(f->CheckLayout(DataLayouts), VTL_LAYOUT_NCHW);
   EXPECT_TRUE(Throws([&] { f->CheckSameDataType(*h); }, -110,
                      "Data type mismatch for f and h: float32 and float16"));
@@ -151,7 +152,7 @@ TEST(Graph, NodeChecks) {
       Throws([&] { h->CheckLayout(DataLayouts); }, -110,
              "Bad h layout: Scalar, supported: NHWC or NCHW or CHW or HWC or NC or HW or C"));
   GraphNode* i8 = graph.AddOperation({}, Op<PlaceholderParams>("i8", {111}, {240}));
-  EXPECT_TRUE(Throws([&] { i8->CheckDataType(DefaultDataTypes); }, -110,
+  EXPECT_TRUE(Throws([&] { i8->CheckDataType(FloatOrInt32DataTypes); }, -110,
                      "Bad i8 data type: int8, supported: float32 or float16 or int32"));
 }
 

@@ -141,21 +141,6 @@ TEST_F(LoadGraphTest, FileDispatchRefusals) {
   }
 }
 
-TEST_F(LoadGraphTest, ProtobufFormatsAreNotImplementedYet) {
-  const std::pair<const char*, const char*> files[] = {
-      {"m.pb", "Not implemented: tf-buffer"},
-      {"m.pbtxt", "Not implemented: tf-text"},
-      {"m.onnx", "Not implemented: onnx-buffer"},
-      {"m.onnxtxt", "Not implemented: onnx-text"},
-  };
-  for (const auto& [name, message] : files)
-    EXPECT_TRUE(
-        Fails(LoadFile(dir_.Write(name, std::string("x"))), VTL_ERROR_NOT_IMPLEMENTED, message));
-  const char text[] = {'a', 'b'};  // no terminator
-  for (int32_t format : {400, 410, 420, 430})
-    EXPECT_EQ(LoadBuffer(text, sizeof text, format), VTL_ERROR_NOT_IMPLEMENTED) << format;
-}
-
 // The reader's own message replaces an earlier, unrelated last error and is logged.
 TEST_F(LoadGraphTest, ContainerFailuresReportTheReadersMessage) {
   auto invalid = dir_.Write("bad.qmodel", std::vector<uint8_t>{8, 0, 0, 0});

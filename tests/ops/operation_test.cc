@@ -263,11 +263,12 @@ void CheckBuiltin(int32_t code, std::map<int32_t, int>& seen) {
 
 TEST(Catalogue, EveryBuiltinType) {
   std::map<int32_t, int> seen;
-#define VTL_OP(E, code, name, Stem, converter) CheckBuiltin<Stem##Params>(code, seen);
+#define VTL_OP(E, code, name, Stem, family) CheckBuiltin<Stem##Params>(code, seen);
 #include "ops/op_catalogue.def"
-  EXPECT_EQ(seen.size(), 91u);
+  EXPECT_EQ(seen.size(), kBuiltinOpTypes);
   for (const auto& [code, name] : kExpectedNames) EXPECT_EQ(Printed(code), name) << code;
-  EXPECT_EQ(kExpectedNames.size(), 94u);
+  // Every built-in type and the three named codes beyond the catalogue.
+  EXPECT_EQ(kExpectedNames.size(), kBuiltinOpTypes + 3);
   for (auto [code, count] : seen) {
     EXPECT_EQ(count, 1) << code;
     EXPECT_TRUE(kExpectedNames.count(code)) << code;

@@ -5,12 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "graph/allowed_sets.h"
 #include "graph/graph.h"
 #include "ops/builders.h"
 #include "tests/support/graph_builder.h"
 #include "tests/support/status.h"
 
 namespace vtl_test {
+
+// What a converter is expected to make: its type, its single output and its input nodes by name.
+struct Made {
+  vtl_op_type type;
+  vtl_dtype dtype;
+  vtl_layout layout;
+  std::vector<std::string> inputs;
+};
+
+// A description and either what it makes or how it is refused.
+struct DescCase {
+  const char* what;
+  vtl_op_desc desc;
+  Made made;
+  vtl_status status = VTL_OK;
+  std::string message = {};
+};
 
 // A description and how it is to be refused.
 struct Refusal {
@@ -102,13 +120,48 @@ class ConverterTest : public GraphTest {
     return inputs;
   }
 
+  // Creates through the export and expects an operation of `type`, named as the description, with
+  // one output of that data type and layout and these input nodes; returns it (null if refused).
+  vtl_op ExpectCreated(const vtl_op_desc& desc, vtl_op_type type, vtl_dtype dtype,
+                       vtl_layout layout, const std::vector<vtl_op>& inputs) {
+    vtl_op op = Create(desc);
+    if (!op) return nullptr;
+    const VTL::BasicParams& params = VTL::FromHandle(op)->GetParams();
+    EXPECT_EQ(TypeOf(op), type);
+    EXPECT_EQ(params.name, desc.op_name);
+    EXPECT_EQ(params.output_dtypes, std::vector<uint32_t>{static_cast<uint32_t>(dtype)});
+    EXPECT_EQ(params.output_layouts, std::vector<uint32_t>{static_cast<uint32_t>(layout)});
+    EXPECT_EQ(InputsOf(op), inputs);
+    return op;
+  }
+  // Each case starts from the fixture's operations: a created operation is removed again.
+  void ExpectCases(const std::vector<DescCase>& cases) {
+    for (const DescCase& c : cases) {
+      SCOPED_TRACE(c.what);
+      if (c.status != VTL_OK) {
+        EXPECT_TRUE(Refuses(c.desc, c.status, c.message));
+        continue;
+      }
+      std::vector<vtl_op> inputs;
+      for (const std::string& name : c.made.inputs) inputs.push_back(Handle(name));
+      if (ExpectCreated(c.desc, c.made.type, c.made.dtype, c.made.layout, inputs))
+        G().RemoveOperation(G().FindNode(c.desc.op_name));
+    }
+  }
+  // The operation of that name.
+  vtl_op Handle(const std::string& name) { return VTL::ToHandle(G().FindNode(name)->op.get()); }
+
   vtl_graph other_ = nullptr;
 };
 
 // Texts of the node checks, with the sets in their message order.
 inline const std::string kAllLayoutsText =
     "NHWC or NCHW or HWIO or OIHW or CHW or HWC or NC or HW or C or Scalar";
-inline const std::string kDefaultDataTypesText = "float32 or float16 or int32";
+inline const std::string kDataLayoutsText = "NHWC or NCHW or CHW or HWC or NC or HW or C";
+inline const std::string kFloatOrInt32Text = "float32 or float16 or int32";
+inline const std::string kFloatText = "float32 or float16";
+inline const std::string kAllDataTypesText =
+    "float32 or float16 or int32 or int16 or int8 or uint32 or uint16 or uint8";
 
 inline std::string LayoutRefusal(const std::string& input, const std::string& layout,
                                  const std::string& allowed) {
@@ -121,6 +174,16 @@ inline std::string DataTypeRefusal(const std::string& input, const std::string& 
 inline const std::string kNoPort0 = "Bad port index: 0, must less than: 0";
 inline std::string NotFound(const std::string& name) {
   return "Operation not found: " + name + ". Ensure the graph is valid and topologically sorted";
+}
+inline const std::string kNullHandle = "Bad abstract operation handle";
+inline std::string DataTypeMismatch(const std::string& first, const std::string& second,
+                                    const std::string& first_dtype,
+                                    const std::string& second_dtype) {
+  return "Data type mismatch for " + first + " and " + second + ": " + first_dtype + " and " +
+         second_dtype;
+}
+inline std::string NameTaken(const std::string& added, const std::string& previous) {
+  return "Operation is already in graph: " + added + ", prev: " + previous;
 }
 
 }  // namespace vtl_test

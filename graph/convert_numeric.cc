@@ -1,71 +1,42 @@
-// Converters of BatchNorm, BiasAdd, Cast, Clip, Gemm and QuantizeLinear.
+// Converters of the numeric operations outside the element-wise families: BatchNorm, BiasAdd,
+// Cast, Clip, Gemm and QuantizeLinear.
 #include "graph/converters.h"
 #include "ops/layout.h"
 
 namespace VTL {
-namespace {
-
-const std::vector<vtl_dtype> QuantizedDataTypes = {VTL_DTYPE_UINT8};
-
-}  // namespace
 
 AbstractOp* CreateBatchNormFromDesc(Graph& graph, const vtl_op_desc& desc) {
   const auto& d = desc.batch_norm;
-  GraphNode* input = ResolveInput(graph, d.input);
-  GraphNode* mean = ResolveInput(graph, d.mean);
-  GraphNode* variance = ResolveInput(graph, d.variance);
-  GraphNode* scale = ResolveInput(graph, d.scale);
-  GraphNode* bias = ResolveInput(graph, d.bias);
-  const vtl_layout layout = input->CheckLayout(AllLayouts);
-  for (GraphNode* statistic : {mean, variance, scale, bias}) statistic->CheckLayout(ChannelLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
-  for (GraphNode* statistic : {mean, variance, scale, bias}) input->CheckSameDataType(*statistic);
   BatchNormParams params;
-  SetOutput(params, desc, dtype, layout);
-  params.input = Port0(input);
-  params.mean = Port0(mean);
-  params.variance = Port0(variance);
-  params.scale = Port0(scale);
-  params.bias = Port0(bias);
   params.epsilon = d.epsilon;
-  return AddToGraph(graph, {input, mean, variance, scale, bias}, std::move(params));
+  return ConvertChecked(graph, desc,
+                        {{d.input, &AllLayouts, &FloatDataTypes},
+                         {d.mean, &ChannelLayouts, kSameDataType},
+                         {d.variance, &ChannelLayouts, kSameDataType},
+                         {d.scale, &ChannelLayouts, kSameDataType},
+                         {d.bias, &ChannelLayouts, kSameDataType}},
+                        std::move(params));
 }
 
 AbstractOp* CreateBiasAddFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  GraphNode* input = ResolveInput(graph, desc.bias_add.input);
-  GraphNode* bias = ResolveInput(graph, desc.bias_add.bias);
-  const vtl_layout layout = input->CheckLayout(DataLayouts);
-  bias->CheckLayout(ChannelLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
-  input->CheckSameDataType(*bias);
-  BiasAddParams params;
-  SetOutput(params, desc, dtype, layout);
-  params.input = Port0(input);
-  params.bias = Port0(bias);
-  return AddToGraph(graph, {input, bias}, std::move(params));
+  return ConvertChecked<BiasAddParams>(graph, desc,
+                                       {{desc.bias_add.input, &DataLayouts, &FloatDataTypes},
+                                        {desc.bias_add.bias, &ChannelLayouts, kSameDataType}});
 }
 
 AbstractOp* CreateCastFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  GraphNode* input = ResolveInput(graph, desc.cast.input);
-  const vtl_layout layout = input->CheckLayout(AllLayouts);
-  input->CheckDataType(DefaultDataTypes);
-  CastParams params;
-  // Any target code is taken as given; 0 is refused when the operation is added.
-  SetOutput(params, desc, desc.cast.dtype, layout);
-  params.input = Port0(input);
-  return AddToGraph(graph, {input}, std::move(params));
+  return ConvertChecked<CastParams>(
+      graph, desc, {{desc.cast.input, &AllLayouts, &FloatOrInt32DataTypes}}, {},
+      // Any target code is taken as given; 0 is refused when the operation is added.
+      [&](CastParams& params) { params.output_dtypes.assign(1, desc.cast.dtype); });
 }
 
 AbstractOp* CreateClipFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  GraphNode* input = ResolveInput(graph, desc.clip.input);
-  const vtl_layout layout = input->CheckLayout(AllLayouts);
-  const vtl_dtype dtype = input->CheckDataType(FloatDataTypes);
   ClipParams params;
-  SetOutput(params, desc, dtype, layout);
-  params.input = Port0(input);
   params.min = desc.clip.min;
   params.max = desc.clip.max;
-  return AddToGraph(graph, {input}, std::move(params));
+  return ConvertChecked(graph, desc, {{desc.clip.input, &AllLayouts, &FloatDataTypes}},
+                        std::move(params));
 }
 
 AbstractOp* CreateGemmFromDesc(Graph& graph, const vtl_op_desc& desc) {
@@ -105,7 +76,7 @@ AbstractOp* CreateQuantizeLinearFromDesc(Graph& graph, const vtl_op_desc& desc) 
   scale->CheckLayout(ScalarOrChannelLayouts);
   zero_point->CheckLayout(ScalarOrChannelLayouts);
   input->CheckDataType(FloatDataTypes);
-  zero_point->CheckDataType(QuantizedDataTypes);
+  zero_point->CheckDataType(UInt8DataTypes);
   input->CheckSameDataType(*scale);
   QuantizeLinearParams params;
   SetOutput(params, desc, VTL_DTYPE_UINT8, layout);
