@@ -66,7 +66,7 @@ Graph::Graph() = default;
 
 Graph::~Graph() = default;
 
-GraphNode* Graph::AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op) {
+GraphNode* Graph::AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op) {
   const BasicParams& params = op->GetParams();
   for (uint32_t dtype : params.output_dtypes)
     if (dtype == 0) throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output data type";
@@ -77,10 +77,12 @@ GraphNode* Graph::AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<A
     throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output layout";
   }
   const uint64_t hash = HashName(op->GetName());
-  GraphNode& node = storage_.emplace_back(std::move(inputs), std::move(op), hash);
+  if (storage_.size() >= 0xFFFFFFFFu) throw Exception(VTL_ERROR_OUT_OF_MEMORY) << "Graph is full";
+  const uint32_t position = static_cast<uint32_t>(storage_.size());
+  GraphNode& node = storage_.emplace_back(std::move(inputs), std::move(op));
   // One probe both refuses a taken name and files the new one.
   GraphNode* previous = aliases_.empty() ? nullptr : LookUp(node.op->GetName());
-  if (!previous) previous = index_.Insert(&node, hash);
+  if (!previous) previous = index_.Insert(position, hash);
   if (previous) {
     Exception refused = Exception(VTL_ERROR_INTERNAL)
                         << "Operation is already in graph: " << node << ", prev: " << *previous;
@@ -116,7 +118,7 @@ GraphNode* Graph::GetNodeAt(uint64_t index) {
 }
 
 void Graph::FileUnderAlias(GraphNode* node, const std::string& key) {
-  index_.Erase(node, node->name_hash);
+  index_.Erase(node, HashName(node->op->GetName()));
   aliases_.emplace(key, node);
 }
 
@@ -132,7 +134,7 @@ void Graph::RemoveOperation(GraphNode* node) {
     auto& list = input->consumers;
     list.erase(std::remove(list.begin(), list.end(), node), list.end());
   }
-  if (!index_.Erase(node, node->name_hash))
+  if (!index_.Erase(node, HashName(node->op->GetName())))
     std::erase_if(aliases_, [&](const auto& entry) { return entry.second == node; });
   // The node's place in the storage stays; its operation goes now.
   node->inputs.clear();

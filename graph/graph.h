@@ -16,10 +16,14 @@
 
 namespace VTL {
 
+class GraphNode;
+// A node's inputs: most operations have one or two, kept inside the list.
+using NodeList = SmallVector<GraphNode*, 2>;
+
 class GraphNode {
  public:
-  GraphNode(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op, uint64_t name_hash)
-      : inputs(std::move(inputs)), op(std::move(op)), name_hash(name_hash) {}
+  GraphNode(NodeList inputs, std::unique_ptr<AbstractOp> op)
+      : inputs(std::move(inputs)), op(std::move(op)) {}
 
   // Each reads output port 0 and returns what it read; failures are -110.
   vtl_dtype CheckSameDataType(const GraphNode& other) const;
@@ -27,11 +31,10 @@ class GraphNode {
   vtl_layout CheckSameLayout(const GraphNode& other) const;
   vtl_layout CheckLayout(const std::vector<vtl_layout>& allowed) const;
 
-  std::vector<GraphNode*> inputs;
+  NodeList inputs;
   std::unique_ptr<AbstractOp> op;
   // The operations that take this one as an input, once per input they fill.
-  SmallVector<GraphNode*, 2> consumers;
-  uint64_t name_hash;
+  SmallVector<GraphNode*, 1> consumers;
 };
 
 // An operation node prints as its name, ":" and its type's name, in messages too.
@@ -54,7 +57,7 @@ class Graph {
   ~Graph();
 
   // Checks the outputs and the name before anything changes; returns the node inside the graph.
-  GraphNode* AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op);
+  GraphNode* AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op);
   GraphNode* FindNode(const std::string& name);
   // The node filed under that key (an operation's name, or an alias key of a join), or null.
   GraphNode* LookUp(std::string_view key) const;
@@ -87,7 +90,7 @@ class Graph {
  private:
   // Nodes never move once added: handles and input lists point at them.
   std::deque<GraphNode> storage_;
-  NameIndex index_;
+  NameIndex index_{storage_};
   // Nodes that a join filed under an alias key instead of their name.
   std::unordered_map<std::string, GraphNode*, NameHash, std::equal_to<>> aliases_;
 

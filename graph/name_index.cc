@@ -1,15 +1,13 @@
 #include "graph/name_index.h"
 
+#include <stdexcept>
+
 #include "graph/graph.h"
 
 namespace VTL {
 namespace {
 
 constexpr size_t kInitialSlots = 16;
-
-std::string_view NameOf(const GraphNode* node) {
-  return node->op->GetName();
-}
 
 }  // namespace
 
@@ -22,58 +20,66 @@ uint64_t HashName(std::string_view name) {
   return hash;
 }
 
-NameIndex::NameIndex() : slots_(kInitialSlots, Slot{0, nullptr}), mask_(kInitialSlots - 1) {}
+NameIndex::NameIndex(std::deque<GraphNode>& nodes)
+    : nodes_(nodes), slots_(kInitialSlots, Slot{0, kEmpty}), mask_(kInitialSlots - 1) {}
+
+std::string_view NameIndex::NameAt(uint32_t position) const {
+  return nodes_[position].op->GetName();
+}
 
 GraphNode* NameIndex::Find(std::string_view name, uint64_t hash) const {
-  for (uint64_t i = hash & mask_;; i = (i + 1) & mask_) {
+  const uint32_t bits = static_cast<uint32_t>(hash);
+  for (uint32_t i = bits & mask_;; i = (i + 1) & mask_) {
     const Slot& slot = slots_[i];
-    if (!slot.node) return nullptr;
-    if (slot.hash == hash && NameOf(slot.node) == name) return slot.node;
+    if (slot.position == kEmpty) return nullptr;
+    if (slot.hash == bits && NameAt(slot.position) == name) return &nodes_[slot.position];
   }
 }
 
-GraphNode* NameIndex::Insert(GraphNode* node, uint64_t hash) {
-  const std::string_view name = NameOf(node);
-  uint64_t i = hash & mask_;
+GraphNode* NameIndex::Insert(uint32_t position, uint64_t hash) {
+  const uint32_t bits = static_cast<uint32_t>(hash);
+  const std::string_view name = NameAt(position);
+  uint32_t i = bits & mask_;
   for (;; i = (i + 1) & mask_) {
-    Slot& slot = slots_[i];
-    if (!slot.node) break;
-    if (slot.hash == hash && NameOf(slot.node) == name) return slot.node;
+    const Slot& slot = slots_[i];
+    if (slot.position == kEmpty) break;
+    if (slot.hash == bits && NameAt(slot.position) == name) return &nodes_[slot.position];
   }
-  slots_[i] = Slot{hash, node};
+  slots_[i] = Slot{bits, position};
   if (++count_ * 2 > slots_.size()) Grow();
   return nullptr;
 }
 
 bool NameIndex::Erase(const GraphNode* node, uint64_t hash) {
-  uint64_t i = hash & mask_;
+  uint32_t i = static_cast<uint32_t>(hash) & mask_;
   for (;; i = (i + 1) & mask_) {
-    if (!slots_[i].node) return false;
-    if (slots_[i].node == node) break;
+    if (slots_[i].position == kEmpty) return false;
+    if (&nodes_[slots_[i].position] == node) break;
   }
   // Backward shift: move later entries of the probe run into the gap, so that no search stops
   // early at it.
-  for (uint64_t j = (i + 1) & mask_; slots_[j].node; j = (j + 1) & mask_) {
-    const uint64_t home = slots_[j].hash & mask_;
+  for (uint32_t j = (i + 1) & mask_; slots_[j].position != kEmpty; j = (j + 1) & mask_) {
+    const uint32_t home = slots_[j].hash & mask_;
     // The entry at j may fill the gap at i unless its home lies cyclically in (i, j].
     if (((j - home) & mask_) >= ((j - i) & mask_)) {
       slots_[i] = slots_[j];
       i = j;
     }
   }
-  slots_[i] = Slot{0, nullptr};
+  slots_[i] = Slot{0, kEmpty};
   --count_;
   return true;
 }
 
 void NameIndex::Grow() {
-  std::vector<Slot> old(slots_.size() * 2, Slot{0, nullptr});
+  if (slots_.size() > (size_t{1} << 31)) throw std::length_error("graph index");
+  std::vector<Slot> old(slots_.size() * 2, Slot{0, kEmpty});
   old.swap(slots_);
-  mask_ = slots_.size() - 1;
+  mask_ = static_cast<uint32_t>(slots_.size() - 1);
   for (const Slot& slot : old) {
-    if (!slot.node) continue;
-    uint64_t i = slot.hash & mask_;
-    while (slots_[i].node) i = (i + 1) & mask_;
+    if (slot.position == kEmpty) continue;
+    uint32_t i = slot.hash & mask_;
+    while (slots_[i].position != kEmpty) i = (i + 1) & mask_;
     slots_[i] = slot;
   }
 }

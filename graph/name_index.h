@@ -1,10 +1,12 @@
 // The graph's index of nodes by name: open addressing with linear probing over a power-of-two
-// table of {hash, node} slots, at most half full. Keys are the nodes' own operation names, so
-// nothing is copied; each slot keeps its name's hash, so probing compares names only on a match
-// of the whole hash and growing never hashes again.
+// table, at most half full. A slot holds 32 bits of the name's hash and the node's position in
+// the graph's node storage, eight bytes in all. Keys are the nodes' own operation names, so
+// nothing is copied; probing compares names only where the stored hash bits match, and growing
+// never hashes again.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -17,25 +19,28 @@ uint64_t HashName(std::string_view name);
 
 class NameIndex {
  public:
-  NameIndex();
+  explicit NameIndex(std::deque<GraphNode>& nodes);
 
   GraphNode* Find(std::string_view name, uint64_t hash) const;
-  // Files the node under its operation's name; returns the node already filed there instead,
-  // leaving the index unchanged.
-  GraphNode* Insert(GraphNode* node, uint64_t hash);
+  // Files the node at `position` of the storage under its operation's name; returns the node
+  // already filed there instead, leaving the index unchanged.
+  GraphNode* Insert(uint32_t position, uint64_t hash);
   // Takes the node out; false when it was not filed.
   bool Erase(const GraphNode* node, uint64_t hash);
   size_t size() const { return count_; }
 
  private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
   struct Slot {
-    uint64_t hash;
-    GraphNode* node;
+    uint32_t hash;
+    uint32_t position;
   };
+  std::string_view NameAt(uint32_t position) const;
   void Grow();
 
+  std::deque<GraphNode>& nodes_;
   std::vector<Slot> slots_;
-  uint64_t mask_;
+  uint32_t mask_;
   size_t count_ = 0;
 };
 

@@ -72,7 +72,8 @@ std::unique_ptr<Joined> Join(Graph& head, Graph& tail, std::vector<const char*> 
   return joined;
 }
 
-std::vector<std::string> NamesOf(const std::vector<VTL::GraphNode*>& nodes) {
+template <class Nodes>
+std::vector<std::string> NamesOf(const Nodes& nodes) {
   std::vector<std::string> names;
   for (VTL::GraphNode* node : nodes) names.push_back(node->op->GetName());
   return names;
