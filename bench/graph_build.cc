@@ -1,12 +1,48 @@
 // Cost per operation of building a graph through vtlCreateOperation: a Placeholder, then a chain
-// of Clip operations, or of Add and Relu operations in turn; and of joining two such graphs.
+// of Clip operations, or of Add and Relu operations in turn; of releasing it; and of joining two
+// such graphs. Beside the time: heap bytes and allocations per operation of a build.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "vtl/vtl.h"
+
+namespace {
+
+std::atomic<size_t> allocations{0};
+std::atomic<size_t> allocated_bytes{0};
+
+}  // namespace
+
+// Every allocation of the program is counted, the library's included. GCC cannot see that the
+// replaced operators pair malloc with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  allocated_bytes.fetch_add(size, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -18,9 +54,13 @@ vtl_op_desc Desc(vtl_op_type type, const char* name) {
   return desc;
 }
 
-std::vector<std::string> Names(size_t count) {
+// Short names ("op17"), or names padded to `length` characters with a common prefix.
+std::vector<std::string> Names(size_t count, size_t length = 0) {
   std::vector<std::string> names(count);
-  for (size_t i = 0; i < count; ++i) names[i] = "op" + std::to_string(i);
+  for (size_t i = 0; i < count; ++i) {
+    std::string suffix = "op" + std::to_string(i);
+    names[i] = length > suffix.size() ? std::string(length - suffix.size(), 'n') + suffix : suffix;
+  }
   return names;
 }
 
@@ -48,17 +88,48 @@ void CountPerOperation(benchmark::State& state, size_t count) {
                                                          benchmark::Counter::kInvert);
 }
 
+// range(0) operations; range(1) the length of the names (0: short names). One build before the
+// measured ones warms the allocator and the caches of the size.
 template <class Next>
 void BuildChain(benchmark::State& state, Next next) {
   const size_t count = static_cast<size_t>(state.range(0));
-  const std::vector<std::string> names = Names(count);
-  for (auto _ : state) {
+  const std::vector<std::string> names = Names(count, static_cast<size_t>(state.range(1)));
+  auto build = [&] {
     vtl_graph graph = nullptr;
     vtlCreateGraph(nullptr, &graph);
     if (!AddChain(graph, names, 0, count, next)) state.SkipWithError(vtlGetLastError());
+    return graph;
+  };
+  vtlReleaseGraph(build());
+  size_t builds = 0, allocs = 0, bytes = 0;
+  for (auto _ : state) {
+    const size_t allocs_before = allocations.load(), bytes_before = allocated_bytes.load();
+    vtl_graph graph = build();
+    allocs += allocations.load() - allocs_before;
+    bytes += allocated_bytes.load() - bytes_before;
+    ++builds;
     state.PauseTiming();
     vtlReleaseGraph(graph);
     state.ResumeTiming();
+  }
+  CountPerOperation(state, count);
+  const double ops = static_cast<double>(builds * count);
+  state.counters["allocs_per_op"] = static_cast<double>(allocs) / ops;
+  state.counters["bytes_per_op"] = static_cast<double>(bytes) / ops;
+}
+
+// The release of a built graph alone, per operation.
+template <class Next>
+void ReleaseChain(benchmark::State& state, Next next) {
+  const size_t count = static_cast<size_t>(state.range(0));
+  const std::vector<std::string> names = Names(count);
+  for (auto _ : state) {
+    state.PauseTiming();
+    vtl_graph graph = nullptr;
+    vtlCreateGraph(nullptr, &graph);
+    if (!AddChain(graph, names, 0, count, next)) state.SkipWithError(vtlGetLastError());
+    state.ResumeTiming();
+    vtlReleaseGraph(graph);
   }
   CountPerOperation(state, count);
 }
@@ -74,9 +145,20 @@ vtl_op_desc NextClip(const char* name, vtl_op, vtl_op last, size_t) {
 void BuildClipChain(benchmark::State& state) {
   BuildChain(state, NextClip);
 }
-// Small graphs are built many times, so that they are measured warm; large ones four times.
-BENCHMARK(BuildClipChain)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuildClipChain)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
+// Small graphs are built many times; large ones four times, after the warm-up build.
+BENCHMARK(BuildClipChain)->Args({10000, 0})->Args({10000, 48})->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildClipChain)
+    ->Args({200000, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 48})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+void ReleaseClipChain(benchmark::State& state) {
+  ReleaseChain(state, NextClip);
+}
+BENCHMARK(ReleaseClipChain)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReleaseClipChain)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Each Add takes the operation before and the Placeholder; each Relu rectifies the Add before it.
 void BuildAddReluChain(benchmark::State& state) {
@@ -92,8 +174,8 @@ void BuildAddReluChain(benchmark::State& state) {
     return add;
   });
 }
-BENCHMARK(BuildAddReluChain)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BuildAddReluChain)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BuildAddReluChain)->Args({10000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BuildAddReluChain)->Args({1000000, 0})->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Two Clip chains of 100 thousand operations joined into one; compare BuildClipChain/200000,
 // which builds the same graph from descriptions.

@@ -12,8 +12,8 @@ namespace {
 
 // Re-points the copy's references into `graph`; absent optional inputs stay null.
 template <class P>
-std::vector<GraphNode*> RepointInputs(Graph& graph, P& copy) {
-  std::vector<GraphNode*> inputs;
+NodeList RepointInputs(Graph& graph, P& copy) {
+  NodeList inputs;
   for (Ref* ref : InputRefs(copy)) {
     if (!*ref) continue;
     GraphNode* node = ResolveJoinInput(graph, *ref);
@@ -26,7 +26,7 @@ std::vector<GraphNode*> RepointInputs(Graph& graph, P& copy) {
 template <class P>
 AbstractOp* CloneOperation(Graph& graph, const GraphNode& source) {
   P copy = GetParamsAs<P>(*source.op);
-  std::vector<GraphNode*> inputs = RepointInputs(graph, copy);
+  NodeList inputs = RepointInputs(graph, copy);
   return graph.AddOperation(std::move(inputs), MakeOperation(std::move(copy)))->op.get();
 }
 
@@ -34,7 +34,7 @@ AbstractOp* CloneOperation(Graph& graph, const GraphNode& source) {
 
 AbstractOp* CloneCustomOperation(Graph& graph, const GraphNode& source) {
   CustomParams copy = GetParamsAs<CustomParams>(*source.op);
-  std::vector<GraphNode*> inputs = RepointInputs(graph, copy);
+  NodeList inputs = RepointInputs(graph, copy);
   vtl_op_desc desc{};
   desc.op_type = source.op->GetType();
   return graph.AddOperation(std::move(inputs), MakeCustomOperation(std::move(copy), desc))

@@ -53,25 +53,21 @@ GraphNode* ResolveJoinInput(Graph& graph, const Tensor* tensor) {
     auto connected = graph.connections.find(name);
     if (connected != graph.connections.end()) return connected->second;
   }
-  auto it = graph.nodes.find(name);
-  if (it != graph.nodes.end()) return &it->second;
+  if (GraphNode* node = graph.LookUp(name)) return node;
   return graph.FindNode(AliasKey(graph, name));
 }
 
 void RenameNode(Graph& graph, GraphNode* node, const std::string& key) {
-  auto entry = graph.nodes.find(node->op->GetName());
-  if (entry == graph.nodes.end()) {
+  if (graph.LookUp(node->op->GetName()) != node) {
     std::ostringstream address;
     WritePointer(address, node);
     ThrowNotFound(address.str());
   }
   // The new key is checked first, so a refused rename leaves the node where it was.
-  if (graph.nodes.count(key)) {
+  if (graph.LookUp(key)) {
     throw Exception(VTL_ERROR_INTERNAL) << "Operation is already in graph under the key: " << key;
   }
-  auto handle = graph.nodes.extract(entry);
-  handle.key() = key;
-  graph.nodes.insert(std::move(handle));
+  graph.FileUnderAlias(node, key);
 }
 
 std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_t num_connections,
@@ -89,9 +85,8 @@ std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_
     const size_t pair = FindPair(name, num_connections, tail_inputs);
     if (pair < num_connections) {
       const std::string head_name = Entry(head_outputs, pair, "head_outputs");
-      auto found = graph->nodes.find(head_name);
-      if (found == graph->nodes.end()) ThrowNotFound(head_name);
-      GraphNode* replacement = &found->second;
+      GraphNode* replacement = graph->LookUp(head_name);
+      if (!replacement) ThrowNotFound(head_name);
       RenameNode(*graph, replacement, AliasKey(*graph, name));
       refiled.emplace(replacement->op->GetName(), replacement);
       graph->connections[name] = replacement;

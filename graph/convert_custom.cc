@@ -64,8 +64,7 @@ void AddCustomOpOutput(vtl_dtype dtype, vtl_layout layout) {
 AbstractOp* CreateCustomFromDesc(Graph& graph, const vtl_op_desc& desc) {
   CustomParams params;
   params.name = desc.op_name;
-  std::vector<GraphNode*> inputs =
-      ResolveInputs(graph, params, desc.custom.inputs, desc.custom.num_inputs);
+  NodeList inputs = ResolveInputs(graph, params, desc.custom.inputs, desc.custom.num_inputs);
   params.output_dtypes.clear();
   params.output_layouts.clear();
   if (desc.custom.data) {

@@ -50,7 +50,7 @@ AbstractOp* CreateGemmFromDesc(Graph& graph, const vtl_op_desc& desc) {
   const vtl_layout layout = LayoutWithMoreAxes(a_layout, b_layout);
   GemmParams params;
   SetOutput(params, desc, dtype, layout);
-  std::vector<GraphNode*> inputs = {a, b};
+  NodeList inputs = {a, b};
   params.a = Port0(a);
   params.b = Port0(b);
   if (d.c) {

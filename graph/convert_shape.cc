@@ -13,11 +13,11 @@ namespace {
 // Resolves a list of inputs; the first must be in the allowed sets and every further one must
 // have the first one's layout and data type, which become the output's.
 template <class P>
-std::vector<GraphNode*> ResolveListedInputs(Graph& graph, P& params, const vtl_op_desc& desc,
-                                            const auto& d, const std::vector<vtl_layout>& layouts,
-                                            const std::vector<vtl_dtype>& dtypes) {
+NodeList ResolveListedInputs(Graph& graph, P& params, const vtl_op_desc& desc, const auto& d,
+                             const std::vector<vtl_layout>& layouts,
+                             const std::vector<vtl_dtype>& dtypes) {
   params.name = desc.op_name;
-  std::vector<GraphNode*> nodes = ResolveInputs(graph, params, d.inputs, d.num_inputs);
+  NodeList nodes = ResolveInputs(graph, params, d.inputs, d.num_inputs);
   nodes[0]->CheckLayout(layouts);
   nodes[0]->CheckDataType(dtypes);
   for (size_t i = 1; i < nodes.size(); ++i) {
@@ -59,7 +59,7 @@ AbstractOp* CreateConcatFromDesc(Graph& graph, const vtl_op_desc& desc) {
   const auto& d = desc.concat;
   CheckParameter(d.num_inputs, "num_inputs", VTL_ERROR_BAD_PARAMETER);
   ConcatParams params;
-  std::vector<GraphNode*> nodes =
+  NodeList nodes =
       ResolveListedInputs(graph, params, desc, d, ChannelOrImageLayouts, FloatOrInt32DataTypes);
   GraphNode* axis = ResolveInput(graph, d.axis);
   CheckIndexInput(*axis);
@@ -73,8 +73,7 @@ AbstractOp* CreateStackFromDesc(Graph& graph, const vtl_op_desc& desc) {
   CheckParameter(d.num_inputs, "num_inputs", VTL_ERROR_BAD_PARAMETER);
   CheckParameterEquals(d.stack_axis, 0, "stack_axis", VTL_ERROR_UNSUPPORTED_DATA);
   StackParams params;
-  std::vector<GraphNode*> nodes =
-      ResolveListedInputs(graph, params, desc, d, ChannelLayouts, Int32DataTypes);
+  NodeList nodes = ResolveListedInputs(graph, params, desc, d, ChannelLayouts, Int32DataTypes);
   params.axis = 0;
   return AddToGraph(graph, std::move(nodes), std::move(params));
 }
@@ -104,7 +103,7 @@ AbstractOp* CreateSliceFromDesc(Graph& graph, const vtl_op_desc& desc) {
   for (GraphNode* bound : {starts, ends, steps}) bound->CheckLayout(ScalarOrChannelLayouts);
   const vtl_dtype dtype = input->CheckDataType(FloatOrInt32DataTypes);
   for (GraphNode* bound : {starts, ends, steps}) bound->CheckDataType(Int32DataTypes);
-  std::vector<GraphNode*> nodes = {input};
+  NodeList nodes = {input};
   SliceParams params;
   if (d.axes) {
     GraphNode* axes = ResolveInput(graph, d.axes);
@@ -112,7 +111,7 @@ AbstractOp* CreateSliceFromDesc(Graph& graph, const vtl_op_desc& desc) {
     nodes.push_back(axes);
     params.axes = Port0(axes);
   }
-  nodes.insert(nodes.end(), {starts, ends, steps});
+  for (GraphNode* bound : {starts, ends, steps}) nodes.push_back(bound);
   SetOutput(params, desc, dtype, layout);
   params.input = Port0(input);
   params.starts = Port0(starts);

@@ -62,50 +62,49 @@ vtl_layout GraphNode::CheckLayout(const std::vector<vtl_layout>& allowed) const 
   return layout;
 }
 
-size_t NameHash::operator()(std::string_view name) const {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ull;
-  }
-  return static_cast<size_t>(hash);
-}
-
-Graph::Graph() : nodes(8, &pool), consumers(8, &pool) {
-  nodes.max_load_factor(1.0f);
-  consumers.max_load_factor(1.0f);
-}
+Graph::Graph() = default;
 
 Graph::~Graph() = default;
 
-GraphNode* Graph::AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op) {
-  GraphNode node(std::move(inputs), std::move(op));
-  const AbstractOp& added = *node.op;
-  const BasicParams& params = added.GetParams();
+GraphNode* Graph::AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op) {
+  const BasicParams& params = op->GetParams();
   for (uint32_t dtype : params.output_dtypes)
     if (dtype == 0) throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output data type";
-  const bool zero_layout_allowed = OutputLayoutMayBeUnset(added.GetType());
+  const bool zero_layout_allowed = OutputLayoutMayBeUnset(op->GetType());
   for (uint32_t layout : params.output_layouts) {
     if (layout != 0) continue;
     if (zero_layout_allowed) break;
     throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output layout";
   }
-  // One lookup both refuses a taken name and inserts; a refused node is left in `node`.
-  auto [slot, inserted_now] = nodes.try_emplace(added.GetName(), std::move(node));
-  if (!inserted_now)
-    throw Exception(VTL_ERROR_INTERNAL)
-        << "Operation is already in graph: " << node << ", prev: " << slot->second;
-  GraphNode* inserted = &slot->second;
-  order.push_back(inserted);
-  for (GraphNode* input : inserted->inputs) consumers[input->op->GetName()].push_back(inserted);
-  consumers[inserted->op->GetName()].clear();
-  return inserted;
+  const uint64_t hash = HashName(op->GetName());
+  if (storage_.size() >= 0xFFFFFFFFu) throw Exception(VTL_ERROR_OUT_OF_MEMORY) << "Graph is full";
+  const uint32_t position = static_cast<uint32_t>(storage_.size());
+  GraphNode& node = storage_.emplace_back(std::move(inputs), std::move(op));
+  // One probe both refuses a taken name and files the new one.
+  GraphNode* previous = aliases_.empty() ? nullptr : LookUp(node.op->GetName());
+  if (!previous) previous = index_.Insert(position, hash);
+  if (previous) {
+    Exception refused = Exception(VTL_ERROR_INTERNAL)
+                        << "Operation is already in graph: " << node << ", prev: " << *previous;
+    storage_.pop_back();
+    throw refused;
+  }
+  order.push_back(&node);
+  for (GraphNode* input : node.inputs) input->consumers.push_back(&node);
+  return &node;
+}
+
+GraphNode* Graph::LookUp(std::string_view key) const {
+  if (GraphNode* node = index_.Find(key, HashName(key))) return node;
+  if (aliases_.empty()) return nullptr;
+  auto alias = aliases_.find(key);
+  return alias == aliases_.end() ? nullptr : alias->second;
 }
 
 GraphNode* Graph::FindNode(const std::string& name) {
-  auto it = nodes.find(name);
-  if (it == nodes.end()) ThrowNotFound(name);
-  return &it->second;
+  GraphNode* node = LookUp(name);
+  if (!node) ThrowNotFound(name);
+  return node;
 }
 
 GraphNode* Graph::GetNode(const AbstractOp* op) {
@@ -118,24 +117,29 @@ GraphNode* Graph::GetNodeAt(uint64_t index) {
   return order[index];
 }
 
+void Graph::FileUnderAlias(GraphNode* node, const std::string& key) {
+  index_.Erase(node, HashName(node->op->GetName()));
+  aliases_.emplace(key, node);
+}
+
 bool Graph::HasOperation(const std::string& name) const {
-  return nodes.count(name) != 0;
+  return LookUp(name) != nullptr;
 }
 
 void Graph::RemoveOperation(GraphNode* node) {
   auto in_order = std::find(order.rbegin(), order.rend(), node);
   if (in_order != order.rend()) order.erase(std::next(in_order).base());
-  // No consumer list may keep a pointer to the destroyed node.
+  // No consumer list may keep a pointer to the removed node.
   for (GraphNode* input : node->inputs) {
-    auto list = consumers.find(input->op->GetName());
-    if (list == consumers.end()) continue;
-    std::erase(list->second, node);
+    auto& list = input->consumers;
+    list.erase(std::remove(list.begin(), list.end(), node), list.end());
   }
-  consumers.erase(node->op->GetName());
-  auto it = nodes.find(node->op->GetName());
-  if (it == nodes.end() || &it->second != node)
-    it = std::find_if(nodes.begin(), nodes.end(), [&](const auto& e) { return &e.second == node; });
-  if (it != nodes.end()) nodes.erase(it);
+  if (!index_.Erase(node, HashName(node->op->GetName())))
+    std::erase_if(aliases_, [&](const auto& entry) { return entry.second == node; });
+  // The node's place in the storage stays; its operation goes now.
+  node->inputs.clear();
+  node->consumers.clear();
+  node->op.reset();
 }
 
 void Graph::HandOutNames(const std::vector<GraphNode*>& found, std::vector<const char*>& names,
@@ -157,11 +161,8 @@ void Graph::GetInputNames(vtl_strings* names) {
 
 void Graph::GetOutputNames(vtl_strings* names) {
   std::vector<GraphNode*> found;
-  for (GraphNode* node : order) {
-    auto list = consumers.find(node->op->GetName());
-    if (list == consumers.end()) ThrowNotFound(node->op->GetName());
-    if (list->second.empty()) found.push_back(node);
-  }
+  for (GraphNode* node : order)
+    if (node->consumers.empty()) found.push_back(node);
   HandOutNames(found, output_names, names);
 }
 

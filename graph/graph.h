@@ -2,22 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
-#include <memory_resource>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "graph/name_index.h"
 #include "ops/abstract_op.h"
 #include "vtl/vtl.h"
 
 namespace VTL {
 
+class GraphNode;
+// A node's inputs: most operations have one or two, kept inside the list.
+using NodeList = SmallVector<GraphNode*, 2>;
+
 class GraphNode {
  public:
-  GraphNode(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op)
+  GraphNode(NodeList inputs, std::unique_ptr<AbstractOp> op)
       : inputs(std::move(inputs)), op(std::move(op)) {}
 
   // Each reads output port 0 and returns what it read; failures are -110.
@@ -26,8 +31,10 @@ class GraphNode {
   vtl_layout CheckSameLayout(const GraphNode& other) const;
   vtl_layout CheckLayout(const std::vector<vtl_layout>& allowed) const;
 
-  std::vector<GraphNode*> inputs;
+  NodeList inputs;
   std::unique_ptr<AbstractOp> op;
+  // The operations that take this one as an input, once per input they fill.
+  SmallVector<GraphNode*, 1> consumers;
 };
 
 // An operation node prints as its name, ":" and its type's name, in messages too.
@@ -36,10 +43,10 @@ inline void WriteValue(std::ostream& os, const GraphNode& v) {
   os << v;
 }
 
-// FNV-1a over the name's bytes. Not noexcept, so that the maps keep each key's hash with it and
-// neither lookups nor rehashing compute it again.
+// HashName for the standard maps. Not noexcept, so that they keep each key's hash with it.
 struct NameHash {
-  size_t operator()(std::string_view name) const;
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return static_cast<size_t>(HashName(name)); }
 };
 
 class Graph {
@@ -50,8 +57,10 @@ class Graph {
   ~Graph();
 
   // Checks the outputs and the name before anything changes; returns the node inside the graph.
-  GraphNode* AddOperation(std::vector<GraphNode*> inputs, std::unique_ptr<AbstractOp> op);
+  GraphNode* AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op);
   GraphNode* FindNode(const std::string& name);
+  // The node filed under that key (an operation's name, or an alias key of a join), or null.
+  GraphNode* LookUp(std::string_view key) const;
   // Resolves an operation handle by its operation's name.
   GraphNode* GetNode(const AbstractOp* op);
   // The node at that position of the insertion order.
@@ -59,16 +68,17 @@ class Graph {
   bool HasOperation(const std::string& name) const;
   // Removes a node added last by an importer that replaces it.
   void RemoveOperation(GraphNode* node);
+  // The nodes in the graph.
+  size_t GetNodeCount() const { return index_.size() + aliases_.size(); }
 
   void GetInputNames(vtl_strings* names);
   void GetOutputNames(vtl_strings* names);
   void GetOperations(vtl_ops* ops);
   std::string GetUniqueName() const;
 
-  // The map nodes of a graph come from its own pool: they stay close together in memory.
-  std::pmr::unsynchronized_pool_resource pool;
-  std::pmr::unordered_map<std::string, GraphNode, NameHash> nodes;
-  std::pmr::unordered_map<std::string, std::vector<GraphNode*>, NameHash> consumers;
+  // Joining only: files the node under `key` instead of its name.
+  void FileUnderAlias(GraphNode* node, const std::string& key);
+
   std::vector<GraphNode*> order;
   std::vector<const char*> input_names;
   std::vector<const char*> output_names;
@@ -78,6 +88,12 @@ class Graph {
   std::unordered_map<std::string, GraphNode*, NameHash> connections;
 
  private:
+  // Nodes never move once added: handles and input lists point at them.
+  std::deque<GraphNode> storage_;
+  NameIndex index_{storage_};
+  // Nodes that a join filed under an alias key instead of their name.
+  std::unordered_map<std::string, GraphNode*, NameHash, std::equal_to<>> aliases_;
+
   void HandOutNames(const std::vector<GraphNode*>& found, std::vector<const char*>& names,
                     vtl_strings* result);
 };

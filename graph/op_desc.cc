@@ -1,8 +1,8 @@
 #include "graph/op_desc.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
-#include <unordered_map>
 
 #include "graph/converters.h"
 #include "ops/layout.h"
@@ -12,22 +12,33 @@ namespace VTL {
 
 namespace {
 
-const std::unordered_map<int32_t, OpConverter>& Converters() {
-  static const std::unordered_map<int32_t, OpConverter> converters = {
-#define VTL_OP(E, code, name, Stem, family) {code, &Create##Stem##FromDesc},
+// Built-in type codes are multiples of five between 1000 and 3000: the converters stand in a
+// table indexed by the code, so dispatch costs no hashing.
+constexpr int32_t kFirstCode = 1000;
+constexpr int32_t kLastCode = 3000;
+constexpr int32_t kCodeStep = 5;
+using ConverterTable = std::array<OpConverter, (kLastCode - kFirstCode) / kCodeStep + 1>;
+
+constexpr ConverterTable MakeConverterTable() {
+  ConverterTable table{};
+#define VTL_OP(E, code, name, Stem, family)                                            \
+  static_assert(code >= kFirstCode && code <= kLastCode && code % kCodeStep == 0, #E); \
+  table[(code - kFirstCode) / kCodeStep] = &Create##Stem##FromDesc;
 #include "ops/op_catalogue.def"
-  };
-  return converters;
+  return table;
+}
+constexpr ConverterTable kConverters = MakeConverterTable();
+
+OpConverter FindConverter(int32_t code) {
+  if (code < kFirstCode || code > kLastCode || code % kCodeStep != 0) return nullptr;
+  return kConverters[(code - kFirstCode) / kCodeStep];
 }
 
 }  // namespace
 
 AbstractOp* CreateOperationFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  const auto& converters = Converters();
-  auto it = converters.find(desc.op_type);
-  OpConverter converter = nullptr;
-  if (it != converters.end()) {
-    converter = it->second;
+  OpConverter converter = FindConverter(desc.op_type);
+  if (converter) {
   } else if (IsGraphOpTypeRegistered(desc.op_type)) {
     converter = CreateCustomFromDesc;
   } else {
@@ -37,11 +48,11 @@ AbstractOp* CreateOperationFromDesc(Graph& graph, const vtl_op_desc& desc) {
   return converter(graph, desc);
 }
 
-std::vector<GraphNode*> ResolveInputs(Graph& graph, BasicParams& params,
-                                      std::vector<const AbstractTensor*>& inputs,
-                                      const vtl_op* handles, uint64_t count) {
+NodeList ResolveInputs(Graph& graph, BasicParams& params,
+                       std::vector<const AbstractTensor*>& inputs, const vtl_op* handles,
+                       uint64_t count) {
   if (count != 0) CheckParameter(handles, "inputs", VTL_ERROR_BAD_PARAMETER);
-  std::vector<GraphNode*> nodes;
+  NodeList nodes;
   nodes.reserve(count);
   for (uint64_t i = 0; i < count; ++i) {
     GraphNode* node = ResolveInput(graph, handles[i]);

@@ -26,12 +26,11 @@ AbstractOp* CreateOperationFromDesc(Graph& graph, const vtl_op_desc& desc);
 // Resolves the handles in order; the record's output lists end up holding the last input's
 // port-0 data type and layout, and its inputs the port-0 tensors.
 // A null array with a non-zero count is refused with -110 "Bad inputs parameter: <pointer>".
-std::vector<GraphNode*> ResolveInputs(Graph& graph, BasicParams& params,
-                                      std::vector<const AbstractTensor*>& inputs,
-                                      const vtl_op* handles, uint64_t count);
+NodeList ResolveInputs(Graph& graph, BasicParams& params,
+                       std::vector<const AbstractTensor*>& inputs, const vtl_op* handles,
+                       uint64_t count);
 template <class P>
-std::vector<GraphNode*> ResolveInputs(Graph& graph, P& params, const vtl_op* handles,
-                                      uint64_t count) {
+NodeList ResolveInputs(Graph& graph, P& params, const vtl_op* handles, uint64_t count) {
   return ResolveInputs(graph, params, params.inputs, handles, count);
 }
 
@@ -75,7 +74,7 @@ inline void SetOutput(BasicParams& params, const vtl_op_desc& desc, vtl_dtype dt
 
 // Builds the operation from the record and adds it with its input nodes.
 template <class P>
-AbstractOp* AddToGraph(Graph& graph, std::vector<GraphNode*> inputs, P&& params) {
+AbstractOp* AddToGraph(Graph& graph, NodeList inputs, P&& params) {
   return graph.AddOperation(std::move(inputs), MakeOperation(std::move(params)))->op.get();
 }
 
@@ -97,7 +96,7 @@ template <class P, size_t N, class Fill>
 AbstractOp* ConvertChecked(Graph& graph, const vtl_op_desc& desc, const CheckedInput (&inputs)[N],
                            P params, Fill&& fill) {
   static_assert(std::tuple_size_v<decltype(P::kInputs)> == N, "one input per input reference");
-  std::vector<GraphNode*> nodes;
+  NodeList nodes;
   nodes.reserve(N);
   for (const CheckedInput& input : inputs) nodes.push_back(ResolveInput(graph, input.handle));
   for (size_t i = 0; i < N; ++i)

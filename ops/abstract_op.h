@@ -63,7 +63,7 @@ class AbstractOpWithParams : public AbstractOp {
 
   P params;
   vtl_op_type type;
-  std::vector<AbstractTensor> outputs;
+  SmallVector<AbstractTensor, 1> outputs;
 };
 
 // An operation of a caller-registered type; it behaves exactly as its base.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ops/op_catalogue.h"
+#include "ops/small_vector.h"
 #include "vtl/vtl.h"
 
 namespace nalo::vtlQmodel {
@@ -36,8 +37,9 @@ struct BasicParams {
   virtual ~BasicParams() = default;
 
   std::string name;
-  std::vector<uint32_t> output_dtypes;
-  std::vector<uint32_t> output_layouts;
+  // One code per output port; most operations have one output, none more than two.
+  SmallVector<uint32_t, 2> output_dtypes;
+  SmallVector<uint32_t, 2> output_layouts;
   bool is_qmodel = false;
   const void* jmodel_data = nullptr;
   uint64_t jmodel_size = 0;

@@ -25,8 +25,7 @@ GraphNode* AddConstNode(Graph& graph, const std::string& name, vtl_dtype dtype, 
 }
 
 bool RemoveIfUnconsumed(Graph& graph, GraphNode* node) {
-  auto consumers = graph.consumers.find(node->op->GetName());
-  if (consumers != graph.consumers.end() && !consumers->second.empty()) return false;
+  if (!node->consumers.empty()) return false;
   graph.RemoveOperation(node);
   return true;
 }

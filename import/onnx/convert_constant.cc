@@ -1,7 +1,6 @@
 // Constant, Cast, Clip, Selu and TopK.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "base/data_types.h"
 #include "import/common/narrow.h"
@@ -151,8 +150,7 @@ int32_t OnnxGraphImporter::ConvertTopK() {
   AddInitializerInputs(false);
   const std::vector<std::string> names = GetInputNames(0);
   const onnx::AttributeProto* axis_attribute = FindAttribute(GetNode(), "axis");
-  const std::optional<int32_t> axis =
-      axis_attribute ? std::optional(NarrowCast<int32_t>(axis_attribute->i())) : std::nullopt;
+  const int32_t given_axis = axis_attribute ? NarrowCast<int32_t>(axis_attribute->i()) : 0;
   GraphNode* input = nullptr;
   auto& top_k = desc.top_k;
   if (names.size() == 1) {
@@ -165,8 +163,9 @@ int32_t OnnxGraphImporter::ConvertTopK() {
     throw Exception(VTL_ERROR_BAD_MODEL) << "Unexpected number of inputs: " << names.size();
   }
   top_k.input = Handle(input);
-  top_k.axis =
-      axis.value_or(static_cast<int32_t>(GetLayoutNumDims(input->op->GetOutputLayout(0))) - 1);
+  top_k.axis = axis_attribute
+                   ? given_axis
+                   : static_cast<int32_t>(GetLayoutNumDims(input->op->GetOutputLayout(0))) - 1;
   AddOperation(desc);
   return 1;
 }

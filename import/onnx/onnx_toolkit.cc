@@ -5,6 +5,7 @@
 #include "base/std_errors.h"
 #include "diagnostics/log.h"
 #include "graph/op_desc.h"
+#include "import/common/constants.h"
 #include "import/common/narrow.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/layout.h"
@@ -215,11 +216,9 @@ std::vector<GraphNode*> OnnxGraphImporter::RemoveUnusedInitializers(
   for (GraphNode* node : nodes) {
     if (std::find(removed.begin(), removed.end(), node) != removed.end()) continue;
     if (!initializer_consts_.contains(node)) continue;
-    auto consumers = graph->consumers.find(node->op->GetName());
-    if (consumers != graph->consumers.end() && !consumers->second.empty()) continue;
+    if (!RemoveIfUnconsumed(*graph, node)) continue;
     initializer_consts_.erase(node);
     forwarding.erase(node);
-    graph->RemoveOperation(node);
     removed.push_back(node);
   }
   return removed;

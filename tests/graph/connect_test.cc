@@ -72,7 +72,8 @@ std::unique_ptr<Joined> Join(Graph& head, Graph& tail, std::vector<const char*> 
   return joined;
 }
 
-std::vector<std::string> NamesOf(const std::vector<VTL::GraphNode*>& nodes) {
+template <class Nodes>
+std::vector<std::string> NamesOf(const Nodes& nodes) {
   std::vector<std::string> names;
   for (VTL::GraphNode* node : nodes) names.push_back(node->op->GetName());
   return names;
@@ -89,9 +90,9 @@ TEST(Connect, ReplacesTheConnectedTailInput) {
   VTL::Graph& g = joined->G();
   EXPECT_EQ(NamesOf(g.order), (std::vector<std::string>{"x", "h", "y"}));
   const std::string alias = g.GetUniqueName() + "/t";
-  ASSERT_TRUE(g.nodes.count(alias));
-  EXPECT_FALSE(g.nodes.count("h"));
-  EXPECT_EQ(g.nodes.at(alias).op->GetName(), "h");
+  ASSERT_TRUE(g.HasOperation(alias));
+  EXPECT_FALSE(g.HasOperation("h"));
+  EXPECT_EQ(g.FindNode(alias)->op->GetName(), "h");
   EXPECT_EQ(NamesOf(g.order[2]->inputs), (std::vector<std::string>{"h"}));
   const auto& y = VTL::GetParamsAs<VTL::ClipParams>(*g.order[2]->op);
   EXPECT_EQ(y.input, g.order[1]->op->GetOutput(0));
@@ -106,6 +107,24 @@ TEST(Connect, ReplacesTheConnectedTailInput) {
   // The sources are unchanged.
   EXPECT_EQ(head.Order(), (std::vector<std::string>{"x", "h"}));
   EXPECT_EQ(tail.Order(), (std::vector<std::string>{"t", "y"}));
+}
+
+// Consumers belong to the node, not to its name: an operation that takes the name of a head
+// operation filed under an alias key leaves that operation consumed.
+TEST(Connect, ANewOperationOfAnAliasedNameKeepsItsConsumers) {
+  Graph head, tail;
+  head.Clip("h", head.Placeholder("x"));
+  tail.Clip("u", tail.Placeholder("t"));
+  auto joined = Join(head, tail, {"h"}, {"t"});
+  ASSERT_EQ(joined->status, VTL_OK) << joined->error;
+  vtl_op_desc desc = Desc(VTL_OP_PLACEHOLDER, "h");
+  desc.placeholder.info = Info(VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW, 1, 3, 0, 0);
+  vtl_op added = nullptr;
+  ASSERT_EQ(vtlCreateOperation(joined->graph, &desc, &added), VTL_OK) << vtlGetLastError();
+  vtl_strings names{};
+  ASSERT_EQ(vtlGetGraphOutputNames(joined->graph, &names), VTL_OK);
+  EXPECT_EQ(std::vector<std::string>(names.items, names.items + names.num_items),
+            (std::vector<std::string>{"u", "h"}));
 }
 
 TEST(Connect, PairsAndFailures) {
@@ -315,7 +334,7 @@ TEST(Connect, RenameNodeRefusesATakenKeyAndLosesNothing) {
     EXPECT_EQ(e.GetStatus(), VTL_ERROR_INTERNAL);
   }
   EXPECT_EQ(g.G().FindNode("a"), a);
-  EXPECT_EQ(g.G().nodes.size(), 2u);
+  EXPECT_EQ(g.G().GetNodeCount(), 2u);
 }
 
 // One operation of every built-in type, built straight from its record, copied by a join.

@@ -132,7 +132,7 @@ TEST_F(CustomOpTest, CallbackDeclaresTheOutputs) {
   EXPECT_EQ(script.seen_inputs[0].shape[0], 0u);
   EXPECT_EQ(script.seen_inputs[1].dtype, VTL_DTYPE_UINT8);
   EXPECT_EQ(script.seen_data, "attrs");
-  EXPECT_EQ(G().consumers.at("a").size(), 1u);
+  EXPECT_EQ(G().FindNode("a")->consumers.size(), 1u);
 
   // No outputs: accepted, listed as an output; a zero size gives no data.
   script.outputs.clear();
@@ -152,7 +152,7 @@ TEST_F(CustomOpTest, CallbackErrors) {
   script.outputs = {{VTL_DTYPE_FLOAT32, VTL_LAYOUT_NCHW}};
   script.errors = {{VTL_ERROR_UNSUPPORTED_DATA, "no such mode"}, {VTL_ERROR_INTERNAL, "second"}};
   EXPECT_TRUE(Refuses(Custom("c", inputs), VTL_ERROR_UNSUPPORTED_DATA, "no such mode"));
-  EXPECT_TRUE(G().consumers.at("a").empty());
+  EXPECT_TRUE(G().FindNode("a")->consumers.empty());
 
   script.errors = {{VTL_ERROR_BAD_MODEL, nullptr}};
   EXPECT_TRUE(Refuses(Custom("c", inputs), VTL_ERROR_BAD_MODEL, ""));

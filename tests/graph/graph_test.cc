@@ -46,8 +46,8 @@ TEST(Graph, AddingChecksBeforeItChangesAnything) {
     EXPECT_TRUE(Throws([&] { graph.AddOperation({a}, std::move(c.op)); }, -140, c.message))
         << c.what;
     EXPECT_EQ(graph.order.size(), 1u) << c.what;
-    EXPECT_EQ(graph.nodes.size(), 1u) << c.what;
-    EXPECT_TRUE(graph.consumers.at("a").empty()) << c.what;
+    EXPECT_EQ(graph.GetNodeCount(), 1u) << c.what;
+    EXPECT_TRUE(a->consumers.empty()) << c.what;
   }
 }
 
@@ -62,7 +62,7 @@ TEST(Graph, ConsumersOrderAndLookups) {
   Graph graph;
   GraphNode* a = graph.AddOperation({}, Op<PlaceholderParams>("a"));
   GraphNode* add = graph.AddOperation({a, a}, Op<AddParams>("add"));
-  EXPECT_EQ(graph.consumers.at("a"), (std::vector<GraphNode*>{add, add}));
+  EXPECT_EQ(a->consumers, (std::vector<GraphNode*>{add, add}));
   EXPECT_EQ(graph.FindNode("add"), add);
   EXPECT_EQ(graph.GetNode(add->op.get()), add);
   EXPECT_EQ(graph.GetNodeAt(1), add);
@@ -91,9 +91,8 @@ TEST(Graph, RemovingDropsTheNodeEverywhere) {
   graph.RemoveOperation(gone);
   EXPECT_FALSE(graph.HasOperation("gone"));
   EXPECT_EQ(graph.order, (std::vector<GraphNode*>{a, keep}));
-  EXPECT_EQ(graph.consumers.at("a"), (std::vector<GraphNode*>{keep}));
-  EXPECT_TRUE(graph.consumers.at("keep").empty());
-  EXPECT_EQ(graph.consumers.count("gone"), 0u);
+  EXPECT_EQ(a->consumers, (std::vector<GraphNode*>{keep}));
+  EXPECT_TRUE(keep->consumers.empty());
   vtl_strings outputs{};
   graph.GetOutputNames(&outputs);
   EXPECT_EQ(Names(outputs), (std::vector<std::string>{"keep"}));

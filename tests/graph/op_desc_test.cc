@@ -104,7 +104,7 @@ TEST_F(GraphTest, ResolveInputs) {
   vtl_op b = Placeholder("b", VTL_DTYPE_INT32, VTL_LAYOUT_NHWC);
   ConcatParams params;
   const vtl_op handles[] = {a, b};
-  std::vector<GraphNode*> nodes = ResolveInputs(G(), params, handles, 2);
+  NodeList nodes = ResolveInputs(G(), params, handles, 2);
   EXPECT_EQ(nodes, (std::vector<GraphNode*>{G().FindNode("a"), G().FindNode("b")}));
   EXPECT_EQ(params.inputs, (std::vector<const AbstractTensor*>{FromHandle(a)->GetOutput(0),
                                                                FromHandle(b)->GetOutput(0)}));
