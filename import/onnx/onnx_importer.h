@@ -134,6 +134,10 @@ class OnnxGraphImporter {
                                                   const onnx::TensorProto& tensor,
                                                   bool allow_empty);
   OnnxTensorData ReadInitializer(const onnx::TensorProto& tensor, bool allow_empty) const;
+  // The named initializer read as for a Const, for a converter that reads its values directly:
+  // data shorter than its dims need, or than one element, fails -100 "Tensor <name> has <n> bytes
+  // of data, expected <m>".
+  OnnxTensorData ReadInitializerValues(const std::string& name) const;
   vtl_layout GetInitializerLayout(const onnx::TensorProto& tensor) const;
   // Whether the initializer holds at least one byte of data, as ReadInitializer reports it.
   static bool HasData(const onnx::TensorProto& tensor);

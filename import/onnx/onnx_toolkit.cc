@@ -191,7 +191,7 @@ std::map<int64_t, GraphNode*> OnnxGraphImporter::ResolveOptionalInputs(
     if (initializer != initializer_nodes.end()) {
       is_empty = !initializer->second;
       if (!is_empty) {
-        const OnnxTensorData data = ReadInitializer(FindInitializer(node->op->GetName()), false);
+        const OnnxTensorData data = ReadInitializerValues(node->op->GetName());
         is_empty = ReadScalarAsFloat(data.data.data(), data.info.dtype) == 0.0f;
       }
     }
