@@ -206,8 +206,9 @@ class OnnxGraphImporter {
   vtl_tensor_info ReadTensor(const onnx::TensorProto& tensor, bool allow_empty,
                              std::vector<uint8_t>& converted, std::string_view& bytes) const;
 
-  // Initializers by name, first entry first, with their position in the model's list.
-  std::unordered_map<std::string, std::pair<const onnx::TensorProto*, int>> initializers_;
+  // Initializers by name (the model's own text), first entry first, with their position in the
+  // model's list.
+  std::unordered_map<std::string_view, std::pair<const onnx::TensorProto*, int>> initializers_;
   // The constants made from initializers: the only nodes the importer ever removes.
   std::unordered_set<GraphNode*> initializer_consts_;
 };
