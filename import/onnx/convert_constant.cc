@@ -128,7 +128,8 @@ int32_t OnnxGraphImporter::ConvertTopK() {
   AddInitializerInputs(false);
   const std::vector<std::string> names = GetInputNames(0);
   const onnx::AttributeProto* axis_attribute = FindAttribute(GetNode(), "axis");
-  // Narrowed before the inputs are read; a plain pair, as g++ 12 warns falsely on an optional.
+  // Narrowed before the inputs are read; the attribute says whether it is set (g++ 12 warns
+  // falsely on an optional here).
   const int32_t axis = axis_attribute ? NarrowCast<int32_t>(axis_attribute->i()) : 0;
   GraphNode* input = nullptr;
   auto& top_k = desc.top_k;
