@@ -1,12 +1,11 @@
 // Constant, Cast, Clip, Selu and TopK.
-#include <algorithm>
 #include <cstring>
 
 #include "base/data_types.h"
+#include "base/exception.h"
 #include "import/common/narrow.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/layout.h"
-#include "ops/tensor_desc.h"
 
 namespace VTL {
 namespace {
@@ -21,28 +20,14 @@ void AddValueConstant(OnnxGraphImporter& importer, const std::string& name, vtl_
                              std::move(values));
 }
 
-// The initializer that the named input refers to, read as for a Const. Its first value is read
-// directly, so data shorter than its dims need, or than one element, is refused.
-OnnxTensorData ReadInputInitializer(const OnnxGraphImporter& importer, const std::string& name) {
-  OnnxTensorData tensor = importer.ReadInitializer(importer.FindInitializer(name), false);
-  const vtl_tensor_info& info = tensor.info;
-  const TensorDesc desc(info.dtype, info.layout,
-                        {info.shape, info.shape + GetLayoutNumDims(info.layout)});
-  const uint64_t needed = std::max(desc.byte_size, GetElementSize(info.dtype));
-  if (tensor.data.size() < needed)
-    throw Exception(VTL_ERROR_BAD_MODEL) << "Tensor " << name << " has " << tensor.data.size()
-                                         << " bytes of data, expected " << needed;
-  return tensor;
-}
-
 float ReadBound(const OnnxGraphImporter& importer, const std::string& name) {
-  const OnnxTensorData tensor = ReadInputInitializer(importer, name);
+  const OnnxTensorData tensor = importer.ReadInitializerValues(name);
   return ReadScalarAsFloat(tensor.data.data(), tensor.info.dtype);
 }
 
 // k of a two-input TopK: the first value of an int32 initializer, never negative.
 uint32_t ReadK(const OnnxGraphImporter& importer, const std::string& name) {
-  const OnnxTensorData tensor = ReadInputInitializer(importer, name);
+  const OnnxTensorData tensor = importer.ReadInitializerValues(name);
   if (tensor.info.dtype != VTL_DTYPE_INT32)
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "Unsupported data type: " << tensor.info.dtype;
   int32_t k = 0;
@@ -59,14 +44,7 @@ int32_t OnnxGraphImporter::ConvertConstant() {
   if (FindAttribute(node, "sparse_value"))
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "Sparse tensor is not supported";
   if (const onnx::AttributeProto* value = FindAttribute(node, "value")) {
-    // Converted as an initializer is, but not made one of the initializers' constants, which a
-    // flattening Reshape removes: later nodes may still read this one.
-    if (graph->HasOperation(name)) return 1;
-    OnnxTensorData tensor = ReadInitializer(value->t(), false);
-    const vtl_tensor_info& info = tensor.info;
-    AddConstOperation(name, info.dtype, info.layout,
-                      {info.shape, info.shape + GetLayoutNumDims(info.layout)},
-                      std::move(tensor.data));
+    GetOrAddInitializer(name, value->t(), false);
     return 1;
   }
   if (const onnx::AttributeProto* value = FindAttribute(node, "value_float")) {
@@ -150,7 +128,9 @@ int32_t OnnxGraphImporter::ConvertTopK() {
   AddInitializerInputs(false);
   const std::vector<std::string> names = GetInputNames(0);
   const onnx::AttributeProto* axis_attribute = FindAttribute(GetNode(), "axis");
-  const int32_t given_axis = axis_attribute ? NarrowCast<int32_t>(axis_attribute->i()) : 0;
+  // Narrowed before the inputs are read; the attribute says whether it is set (g++ 12 warns
+  // falsely on an optional here).
+  const int32_t axis = axis_attribute ? NarrowCast<int32_t>(axis_attribute->i()) : 0;
   GraphNode* input = nullptr;
   auto& top_k = desc.top_k;
   if (names.size() == 1) {
@@ -164,7 +144,7 @@ int32_t OnnxGraphImporter::ConvertTopK() {
   }
   top_k.input = Handle(input);
   top_k.axis = axis_attribute
-                   ? given_axis
+                   ? axis
                    : static_cast<int32_t>(GetLayoutNumDims(input->op->GetOutputLayout(0))) - 1;
   AddOperation(desc);
   return 1;

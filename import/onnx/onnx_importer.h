@@ -134,6 +134,10 @@ class OnnxGraphImporter {
                                                   const onnx::TensorProto& tensor,
                                                   bool allow_empty);
   OnnxTensorData ReadInitializer(const onnx::TensorProto& tensor, bool allow_empty) const;
+  // The named initializer read as for a Const, for a converter that reads its values directly:
+  // data shorter than its dims need, or than one element, fails -100 "Tensor <name> has <n> bytes
+  // of data, expected <m>".
+  OnnxTensorData ReadInitializerValues(const std::string& name) const;
   vtl_layout GetInitializerLayout(const onnx::TensorProto& tensor) const;
   // Whether the initializer holds at least one byte of data, as ReadInitializer reports it.
   static bool HasData(const onnx::TensorProto& tensor);
@@ -202,8 +206,9 @@ class OnnxGraphImporter {
   vtl_tensor_info ReadTensor(const onnx::TensorProto& tensor, bool allow_empty,
                              std::vector<uint8_t>& converted, std::string_view& bytes) const;
 
-  // Initializers by name, first entry first, with their position in the model's list.
-  std::unordered_map<std::string, std::pair<const onnx::TensorProto*, int>> initializers_;
+  // Initializers by name (the model's own text), first entry first, with their position in the
+  // model's list.
+  std::unordered_map<std::string_view, std::pair<const onnx::TensorProto*, int>> initializers_;
   // The constants made from initializers: the only nodes the importer ever removes.
   std::unordered_set<GraphNode*> initializer_consts_;
 };

@@ -3,12 +3,14 @@
 #include <bit>
 #include <cstring>
 
+#include "base/data_types.h"
 #include "base/exception.h"
 #include "import/common/constants.h"
 #include "import/common/narrow.h"
 #include "import/common/values.h"
 #include "import/onnx/onnx_importer.h"
 #include "ops/layout.h"
+#include "ops/tensor_desc.h"
 
 namespace VTL {
 namespace {
@@ -170,7 +172,8 @@ std::pair<GraphNode*, bool> OnnxGraphImporter::GetOrAddInitializer(const std::st
   GraphNode* node =
       AddConstNode(*graph, name, info.dtype, info.layout, dims, bytes.data(), bytes.size());
   forwarding[node] = node;
-  initializer_consts_.insert(node);
+  // A Constant node's value tensor comes here too; later nodes may read it, so it is never removed.
+  if (LookupInitializer(name) == &tensor) initializer_consts_.insert(node);
   return {node, !bytes.empty()};
 }
 
@@ -182,6 +185,18 @@ OnnxTensorData OnnxGraphImporter::ReadInitializer(const onnx::TensorProto& tenso
   if (bytes.data() != reinterpret_cast<const char*>(result.data.data()))
     result.data.assign(bytes.begin(), bytes.end());
   return result;
+}
+
+OnnxTensorData OnnxGraphImporter::ReadInitializerValues(const std::string& name) const {
+  OnnxTensorData tensor = ReadInitializer(FindInitializer(name), false);
+  const vtl_tensor_info& info = tensor.info;
+  const TensorDesc desc(info.dtype, info.layout,
+                        {info.shape, info.shape + GetLayoutNumDims(info.layout)});
+  const uint64_t needed = std::max(desc.byte_size, GetElementSize(info.dtype));
+  if (tensor.data.size() < needed)
+    throw Exception(VTL_ERROR_BAD_MODEL) << "Tensor " << name << " has " << tensor.data.size()
+                                         << " bytes of data, expected " << needed;
+  return tensor;
 }
 
 vtl_tensor_info OnnxGraphImporter::ReadTensor(const onnx::TensorProto& tensor, bool allow_empty,

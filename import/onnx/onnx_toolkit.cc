@@ -60,22 +60,18 @@ std::vector<std::string> OnnxGraphImporter::GetInputNames(int32_t offset) const 
 std::vector<GraphNode*> OnnxGraphImporter::GetInputs(int32_t expected,
                                                      const std::vector<std::string>& names) {
   // The node's own names are read in place.
-  std::vector<const std::string*> list;
-  if (names.empty()) {
-    for (const std::string& name : GetNode().input()) list.push_back(&name);
-  } else {
-    for (const std::string& name : names) list.push_back(&name);
-  }
-  std::vector<GraphNode*> nodes;
-  nodes.reserve(list.size());
-  for (const std::string* name : list) nodes.push_back(ResolveInput(*name));
-  if (expected >= 0 && nodes.size() != static_cast<size_t>(expected)) {
-    std::vector<std::string> texts;
-    for (const std::string* name : list) texts.push_back(*name);
-    throw Exception(VTL_ERROR_BAD_PARAMETER)
-        << "Expected " << expected << " inputs, got " << list.size() << ": " << Join{&texts, ", "};
-  }
-  return nodes;
+  const auto resolve = [&](const auto& list) {
+    std::vector<GraphNode*> nodes;
+    nodes.reserve(list.size());
+    for (const std::string& name : list) nodes.push_back(ResolveInput(name));
+    if (expected >= 0 && nodes.size() != static_cast<size_t>(expected)) {
+      const std::vector<std::string> texts(list.begin(), list.end());
+      throw Exception(VTL_ERROR_BAD_PARAMETER) << "Expected " << expected << " inputs, got "
+                                               << texts.size() << ": " << Join{&texts, ", "};
+    }
+    return nodes;
+  };
+  return names.empty() ? resolve(GetNode().input()) : resolve(names);
 }
 
 GraphNode* OnnxGraphImporter::ResolveInput(const std::string& name) {
@@ -110,8 +106,7 @@ const onnx::TensorProto& OnnxGraphImporter::FindInitializer(const std::string& n
 }
 
 GraphNode* OnnxGraphImporter::AddOperation(const vtl_op_desc& desc) {
-  CreateOperationFromDesc(*graph, desc);
-  GraphNode* node = graph->FindNode(desc.op_name);
+  GraphNode* node = graph->GetNode(CreateOperationFromDesc(*graph, desc));
   forwarding[node] = node;
   return node;
 }
@@ -192,7 +187,7 @@ std::map<int64_t, GraphNode*> OnnxGraphImporter::ResolveOptionalInputs(
     if (initializer != initializer_nodes.end()) {
       is_empty = !initializer->second;
       if (!is_empty) {
-        const OnnxTensorData data = ReadInitializer(FindInitializer(node->op->GetName()), false);
+        const OnnxTensorData data = ReadInitializerValues(node->op->GetName());
         is_empty = ReadScalarAsFloat(data.data.data(), data.info.dtype) == 0.0f;
       }
     }

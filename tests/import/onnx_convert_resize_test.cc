@@ -211,6 +211,16 @@ TEST_F(OnnxResize, Refusals) {
          ResizeNode(m, {"x", "", "", "sz"});
        },
        VTL_ERROR_INTERNAL, "Error parsing y:Resize: " + NotFoundMessage("")},
+      {"short scales under an earlier node's name",
+       [](OnnxBuilder& m) {
+         Image(m);
+         m.Floats("roi", {0}, {});
+         Attr(m.Node("Constant", {}, {"scales"}), "value_floats", std::vector<float>{1, 1, 2, 2});
+         m.Raw("scales", onnx::TensorProto::FLOAT, {4}, "ab");
+         ResizeNode(m, {"x", "roi", "scales"});
+       },
+       VTL_ERROR_BAD_MODEL,
+       "Error parsing y:Resize: Tensor scales has 2 bytes of data, expected 16"},
       {"Upsample without scales",
        [](OnnxBuilder& m) {
          m.Input("x");

@@ -268,6 +268,23 @@ TEST_F(InitializerReading, RawOnlyTypesKeepTheirBytes) {
   EXPECT_EQ(node->op->GetOutputDataType(0), VTL_DTYPE_UINT8);
 }
 
+// A Constant node's value tensor becomes a constant the same way, but later nodes may read it.
+TEST_F(InitializerReading, OnlyConstantsOfGraphInitializersAreRemovable) {
+  model_.Floats("w", {2}, {1.0f, 2.0f});
+  model_.Floats("v", {2}, {3.0f, 4.0f});
+  VTL::OnnxGraphImporter& importer = Start();
+  onnx::TensorProto value = model_.Graph().initializer(1);
+  onnx::TensorProto shadow = value;
+  shadow.set_name("w2");
+  VTL::GraphNode* w = importer.GetOrAddInitializer("w", model_.Graph().initializer(0), false).first;
+  VTL::GraphNode* v = importer.GetOrAddInitializer("v", value, false).first;
+  VTL::GraphNode* w2 = importer.GetOrAddInitializer("w2", shadow, false).first;
+  EXPECT_EQ(importer.RemoveUnusedInitializers({w, v, w2}), (std::vector<VTL::GraphNode*>{w}));
+  ASSERT_EQ(graph_.order.size(), 2u);
+  EXPECT_EQ(graph_.order[0]->op->GetName(), "v");
+  EXPECT_EQ(graph_.order[1]->op->GetName(), "w2");
+}
+
 TEST_F(InitializerReading, FourDimsAreFiltersOnlyForConvolutions) {
   for (const char* op : {"Conv", "ConvTranspose", "Add", "conv"}) {
     model_ = OnnxBuilder();

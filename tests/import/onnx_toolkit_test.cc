@@ -353,6 +353,21 @@ TEST_F(OptionalInputs, ConsumedConstantsStay) {
   EXPECT_TRUE(graph_->HasOperation("zero"));
 }
 
+// An earlier node of the initializer's name stands for it, so its data was never checked there.
+TEST_F(OptionalInputs, ShortDataOfAnEarlierNodesNameIsRefused) {
+  model_.Input("x");
+  Attr(model_.Node("Constant", {}, {"s"}), "value_float", 1.0f);
+  model_.Raw("s", onnx::TensorProto::FLOAT, {1}, "\x01");
+  model_.Node("Resize", {"x", "s"}, {"y"});
+  VTL::OnnxGraphImporter& importer = Start();
+  importer.DetectLayout();
+  importer.ConvertNode();
+  importer.current = 1;
+  EXPECT_TRUE(Throws([&] { Resolve(all_); }, VTL_ERROR_BAD_MODEL,
+                     "Tensor s has 1 bytes of data, expected 4"));
+  EXPECT_TRUE(graph_->HasOperation("s"));
+}
+
 TEST_F(OptionalInputs, Refusals) {
   model_.Input("x");
   model_.Int32s("ints", onnx::TensorProto::INT32, {1}, {5});
