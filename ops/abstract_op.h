@@ -28,7 +28,8 @@ class AbstractOp {
 template <class P>
 class AbstractOpWithParams : public AbstractOp {
  public:
-  AbstractOpWithParams(P record, vtl_op_type code) : params(std::move(record)), type(code) {
+  // The record is moved in once, from the builder.
+  AbstractOpWithParams(P&& record, vtl_op_type code) : params(std::move(record)), type(code) {
     if (type == 0) throw Exception(VTL_ERROR_INTERNAL) << "Bad operation type";
     outputs.reserve(params.output_layouts.size());
     for (size_t i = 0; i < params.output_layouts.size(); ++i) outputs.emplace_back(this);
@@ -69,7 +70,7 @@ class AbstractOpWithParams : public AbstractOp {
 // An operation of a caller-registered type; it behaves exactly as its base.
 class AbstractCustomOp : public AbstractOpWithParams<CustomParams> {
  public:
-  AbstractCustomOp(CustomParams record, vtl_op_type code)
+  AbstractCustomOp(CustomParams&& record, vtl_op_type code)
       : AbstractOpWithParams(std::move(record), code) {}
   ~AbstractCustomOp() override = default;
 };
