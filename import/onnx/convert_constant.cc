@@ -81,7 +81,7 @@ int32_t OnnxGraphImporter::ConvertCast() {
         << "Bad "
         << "to"
         << " parameter: " << target << ", expected: " << VTL_DTYPE_INT32;
-  desc.cast.input = Handle(input);
+  desc.cast.input = OpHandle(input);
   desc.cast.dtype = target;
   AddOperation(desc);
   return 1;
@@ -95,11 +95,11 @@ int32_t OnnxGraphImporter::ConvertClip() {
   const std::vector<std::string> names = GetInputNames(0);
   auto& clip = desc.clip;
   if (names.size() == 1) {
-    clip.input = Handle(GetInputs(1)[0]);
+    clip.input = OpHandle(GetInputs(1)[0]);
     clip.min = GetAttribute("min").f();
     clip.max = GetAttribute("max").f();
   } else if (names.size() == 3) {
-    clip.input = Handle(GetInputs(-1, {names[0]})[0]);
+    clip.input = OpHandle(GetInputs(-1, {names[0]})[0]);
     clip.min = ReadBound(*this, names[1]);
     clip.max = ReadBound(*this, names[2]);
   } else {
@@ -113,7 +113,7 @@ int32_t OnnxGraphImporter::ConvertSelu() {
   vtl_op_desc desc{};
   desc.op_type = VTL_OP_SELU;
   desc.op_name = GetOutputName(0).c_str();
-  desc.selu.input = Handle(GetInputs(1)[0]);
+  desc.selu.input = OpHandle(GetInputs(1)[0]);
   desc.selu.alpha = GetAttribute("alpha").f();
   desc.selu.gamma = GetAttribute("gamma").f();
   AddOperation(desc);
@@ -142,7 +142,7 @@ int32_t OnnxGraphImporter::ConvertTopK() {
   } else {
     throw Exception(VTL_ERROR_BAD_MODEL) << "Unexpected number of inputs: " << names.size();
   }
-  top_k.input = Handle(input);
+  top_k.input = OpHandle(input);
   top_k.axis = axis_attribute
                    ? axis
                    : static_cast<int32_t>(GetLayoutNumDims(input->op->GetOutputLayout(0))) - 1;

@@ -15,7 +15,7 @@ int32_t OnnxGraphImporter::ConvertPoolOp(vtl_op_type type) {
   desc.op_name = GetOutputName(0).c_str();
   GraphNode* input = GetInputs(1)[0];
   auto& pool = desc.pool;
-  pool.input = Handle(input);
+  pool.input = OpHandle(input);
   ReadAttributePair(GetAttribute("strides"), pool.strides);
   ReadAttributePair(GetAttribute("kernel_shape"), pool.kernel_size);
   const onnx::NodeProto& node = GetNode();
@@ -31,7 +31,7 @@ int32_t OnnxGraphImporter::ConvertGlobalAveragePool() {
   vtl_op_desc desc{};
   desc.op_type = VTL_OP_GLOBAL_AVG_POOL;
   desc.op_name = GetOutputName(0).c_str();
-  desc.unary.input = Handle(GetInputs(1)[0]);
+  desc.unary.input = OpHandle(GetInputs(1)[0]);
   AddOperation(desc);
   return 1;
 }

@@ -11,7 +11,7 @@ int32_t OnnxGraphImporter::ConvertUnaryOp(vtl_op_type type) {
   vtl_op_desc desc{};
   desc.op_type = type;
   desc.op_name = name.c_str();
-  desc.unary.input = Handle(inputs[0]);
+  desc.unary.input = OpHandle(inputs[0]);
   AddOperation(desc);
   return 1;
 }
@@ -23,8 +23,8 @@ int32_t OnnxGraphImporter::ConvertBinaryOp(vtl_op_type type) {
   vtl_op_desc desc{};
   desc.op_type = type;
   desc.op_name = name.c_str();
-  desc.binary.input1 = Handle(inputs[0]);
-  desc.binary.input2 = Handle(inputs[1]);
+  desc.binary.input1 = OpHandle(inputs[0]);
+  desc.binary.input2 = OpHandle(inputs[1]);
   AddOperation(desc);
   return 1;
 }
@@ -34,7 +34,7 @@ int32_t OnnxGraphImporter::ConvertAlphaActivation(vtl_op_type type) {
   vtl_op_desc desc{};
   desc.op_type = type;
   desc.op_name = GetOutputName(0).c_str();
-  desc.celu.input = Handle(GetInputs(1)[0]);
+  desc.celu.input = OpHandle(GetInputs(1)[0]);
   desc.celu.alpha = GetAttribute("alpha").f();
   AddOperation(desc);
   return 1;

@@ -24,13 +24,13 @@ int32_t ConvertMatrixProduct(OnnxGraphImporter& importer, bool with_addend) {
   importer.AddInitializerInputs(false);
   const std::vector<GraphNode*> inputs = importer.GetInputs(with_addend ? 3 : 2);
   auto& gemm = desc.gemm;
-  gemm.a = OnnxGraphImporter::Handle(inputs[0]);
-  gemm.b = OnnxGraphImporter::Handle(inputs[1]);
+  gemm.a = OpHandle(inputs[0]);
+  gemm.b = OpHandle(inputs[1]);
   gemm.alpha = 1.0f;
   gemm.beta = 1.0f;
   if (with_addend) {
     const onnx::NodeProto& node = importer.GetNode();
-    gemm.c = OnnxGraphImporter::Handle(inputs[2]);
+    gemm.c = OpHandle(inputs[2]);
     gemm.alpha = FloatOr(node, "alpha", 1.0f);
     gemm.beta = FloatOr(node, "beta", 1.0f);
     gemm.trans_a = FlagOrFalse(node, "transA");
@@ -62,11 +62,11 @@ int32_t OnnxGraphImporter::ConvertBatchNormalization() {
   AddInitializerInputs(false);
   const std::vector<GraphNode*> inputs = GetInputs(5);
   auto& norm = desc.batch_norm;
-  norm.input = Handle(inputs[0]);
-  norm.scale = Handle(inputs[1]);
-  norm.bias = Handle(inputs[2]);
-  norm.mean = Handle(inputs[3]);
-  norm.variance = Handle(inputs[4]);
+  norm.input = OpHandle(inputs[0]);
+  norm.scale = OpHandle(inputs[1]);
+  norm.bias = OpHandle(inputs[2]);
+  norm.mean = OpHandle(inputs[3]);
+  norm.variance = OpHandle(inputs[4]);
   norm.epsilon = GetAttribute("epsilon").f();
   AddOperation(desc);
   return 1;
@@ -78,7 +78,7 @@ int32_t OnnxGraphImporter::ConvertLRN() {
   desc.op_name = GetOutputName(0).c_str();
   AddInitializerInputs(false);
   auto& lrn = desc.lrn;
-  lrn.input = Handle(GetInputs(1)[0]);
+  lrn.input = OpHandle(GetInputs(1)[0]);
   lrn.size = NarrowCast<uint32_t>(GetAttribute("size").i());
   lrn.alpha = GetAttribute("alpha").f();
   lrn.beta = GetAttribute("beta").f();
@@ -105,9 +105,9 @@ int32_t OnnxGraphImporter::ConvertQuantizeLinear() {
   vtl_op_desc desc{};
   desc.op_type = VTL_OP_QUANTIZE_LINEAR;
   desc.op_name = name.c_str();
-  desc.quantize_linear.input = Handle(inputs[0]);
-  desc.quantize_linear.scale = Handle(inputs[1]);
-  desc.quantize_linear.zero_point = Handle(zero_point);
+  desc.quantize_linear.input = OpHandle(inputs[0]);
+  desc.quantize_linear.scale = OpHandle(inputs[1]);
+  desc.quantize_linear.zero_point = OpHandle(zero_point);
   AddOperation(desc);
   return 1;
 }

@@ -9,7 +9,7 @@ int32_t OnnxGraphImporter::ConvertReduceOp(vtl_op_type type) {
   desc.op_type = type;
   desc.op_name = GetOutputName(0).c_str();
   auto& reduce = desc.reduce;
-  reduce.input = Handle(GetInputs(1)[0]);
+  reduce.input = OpHandle(GetInputs(1)[0]);
   const onnx::AttributeProto* keep_dims = FindAttribute(GetNode(), "keepdims");
   reduce.keep_dims = static_cast<vtl_bool>(keep_dims ? NarrowCast<int32_t>(keep_dims->i()) : 1);
   CopyAxes(NarrowVector<int32_t>(GetAttribute("axes").ints()), reduce.axes, reduce.num_axes,

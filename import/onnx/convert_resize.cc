@@ -66,8 +66,8 @@ int32_t OnnxGraphImporter::ConvertResize() {
   else
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "Unsupported interpolation mode: " << mode;
   desc.op_name = name.c_str();
-  desc.resize.input = Handle(input);
-  (count == 4 ? desc.resize.sizes : desc.resize.scales) = Handle(target);
+  desc.resize.input = OpHandle(input);
+  (count == 4 ? desc.resize.sizes : desc.resize.scales) = OpHandle(target);
   AddOperation(desc);
   return 1;
 }
@@ -84,7 +84,7 @@ int32_t OnnxGraphImporter::ConvertUpsample() {
   vtl_op_desc shape{};
   shape.op_type = VTL_OP_SHAPE;
   shape.op_name = shape_name.c_str();
-  shape.unary.input = Handle(input);
+  shape.unary.input = OpHandle(input);
   GraphNode* shape_node = AddOperation(shape);
   GraphNode* scale_node = AddConstOperation(input_name + "/Scale", VTL_DTYPE_INT32, VTL_LAYOUT_C,
                                             {4}, std::move(scales));
@@ -92,14 +92,14 @@ int32_t OnnxGraphImporter::ConvertUpsample() {
   vtl_op_desc size{};
   size.op_type = VTL_OP_MUL;
   size.op_name = size_name.c_str();
-  size.binary.input1 = Handle(shape_node);
-  size.binary.input2 = Handle(scale_node);
+  size.binary.input1 = OpHandle(shape_node);
+  size.binary.input2 = OpHandle(scale_node);
   GraphNode* size_node = AddOperation(size);
   vtl_op_desc resize{};
   resize.op_type = VTL_OP_RESIZE_NEAREST;
   resize.op_name = name.c_str();
-  resize.resize.input = Handle(input);
-  resize.resize.sizes = Handle(size_node);
+  resize.resize.input = OpHandle(input);
+  resize.resize.sizes = OpHandle(size_node);
   AddOperation(resize);
   return 1;
 }

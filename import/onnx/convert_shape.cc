@@ -28,7 +28,7 @@ int32_t ConvertAxesOp(OnnxGraphImporter& importer, vtl_op_type type) {
   desc.op_name = importer.GetOutputName(0).c_str();
   if (type == VTL_OP_UNSQUEEZE) importer.AddInitializerInputs(false);
   auto& squeeze = desc.squeeze;
-  squeeze.input = OnnxGraphImporter::Handle(importer.GetInputs(1)[0]);
+  squeeze.input = OpHandle(importer.GetInputs(1)[0]);
   OnnxGraphImporter::CopyAxes(NarrowVector<int32_t>(importer.GetAttribute("axes").ints()),
                               squeeze.axes, squeeze.num_axes, "axes");
   importer.AddOperation(desc);
@@ -49,14 +49,14 @@ int32_t OnnxGraphImporter::ConvertReshape() {
   desc.op_name = name.c_str();
   if (IsFlattenShape(*inputs[1]->op)) {
     desc.op_type = VTL_OP_FLATTEN;
-    desc.unary.input = Handle(inputs[0]);
+    desc.unary.input = OpHandle(inputs[0]);
     AddOperation(desc);
     RemoveUnusedInitializers({inputs[1]});
     return 1;
   }
   desc.op_type = VTL_OP_RESHAPE;
-  desc.reshape.input = Handle(inputs[0]);
-  desc.reshape.shape = Handle(inputs[1]);
+  desc.reshape.input = OpHandle(inputs[0]);
+  desc.reshape.shape = OpHandle(inputs[1]);
   AddOperation(desc);
   return 1;
 }
@@ -97,7 +97,7 @@ int32_t OnnxGraphImporter::ConvertTranspose() {
 int32_t OnnxGraphImporter::ConvertConcat() {
   const std::string& name = GetOutputName(0);
   AddInitializerInputs(false);
-  const std::vector<vtl_op> inputs = Handles(GetInputs(-1));
+  const std::vector<vtl_op> inputs = OpHandles(GetInputs(-1));
   // Normalised against four axes whatever the inputs' layouts.
   const int32_t axis =
       NormalizeOnnxAxis(NarrowCast<int32_t>(GetAttribute("axis").i()), VTL_LAYOUT_NCHW);
@@ -107,7 +107,7 @@ int32_t OnnxGraphImporter::ConvertConcat() {
   desc.op_name = name.c_str();
   desc.concat.num_inputs = inputs.size();
   desc.concat.inputs = inputs.data();
-  desc.concat.axis = Handle(axis_node);
+  desc.concat.axis = OpHandle(axis_node);
   AddOperation(desc);
   return 1;
 }
@@ -129,18 +129,18 @@ int32_t OnnxGraphImporter::ConvertSlice() {
                                           << " and \"ends\" size: " << ends.size() << " mismatch.";
     if (const onnx::AttributeProto* axes = FindAttribute(GetNode(), "axes"))
       slice.axes =
-          Handle(AddInt32VectorConst(name + "/axes", SaturateVector<int32_t>(axes->ints())));
-    slice.input = Handle(inputs[0]);
-    slice.starts = Handle(AddInt32VectorConst(name + "/starts", starts));
-    slice.ends = Handle(AddInt32VectorConst(name + "/ends", ends));
+          OpHandle(AddInt32VectorConst(name + "/axes", SaturateVector<int32_t>(axes->ints())));
+    slice.input = OpHandle(inputs[0]);
+    slice.starts = OpHandle(AddInt32VectorConst(name + "/starts", starts));
+    slice.ends = OpHandle(AddInt32VectorConst(name + "/ends", ends));
     slice.steps =
-        Handle(AddInt32VectorConst(name + "/strides", std::vector<int32_t>(starts.size(), 1)));
+        OpHandle(AddInt32VectorConst(name + "/strides", std::vector<int32_t>(starts.size(), 1)));
   } else if (inputs.size() == 5) {
-    slice.input = Handle(inputs[0]);
-    slice.starts = Handle(inputs[1]);
-    slice.ends = Handle(inputs[2]);
-    slice.axes = Handle(inputs[3]);
-    slice.steps = Handle(inputs[4]);
+    slice.input = OpHandle(inputs[0]);
+    slice.starts = OpHandle(inputs[1]);
+    slice.ends = OpHandle(inputs[2]);
+    slice.axes = OpHandle(inputs[3]);
+    slice.steps = OpHandle(inputs[4]);
   }
   // Any other count leaves the handles empty, which creation refuses.
   AddOperation(desc);
@@ -160,7 +160,7 @@ int32_t OnnxGraphImporter::ConvertPad() {
   const uint64_t num_dims = GetLayoutNumDims(input->op->GetOutputLayout(0));
   CheckParameterEquals(uint64_t{pads.size()}, 2 * num_dims, "num_dims", VTL_ERROR_BAD_PARAMETER);
   auto& pad = desc.pad;
-  pad.input = Handle(input);
+  pad.input = OpHandle(input);
   pad.mode = 1;
   if (const onnx::AttributeProto* mode = FindAttribute(node, "mode")) {
     if (mode->s() == "reflect") pad.mode = 3;
@@ -181,7 +181,7 @@ int32_t OnnxGraphImporter::ConvertDepthToSpace() {
   vtl_op_desc desc{};
   desc.op_type = VTL_OP_DEPTH_TO_SPACE;
   desc.op_name = GetOutputName(0).c_str();
-  desc.depth_to_space.input = Handle(GetInputs(1)[0]);
+  desc.depth_to_space.input = OpHandle(GetInputs(1)[0]);
   const onnx::AttributeProto* mode = FindAttribute(GetNode(), "mode");
   desc.depth_to_space.mode = mode && mode->s() == "CRD" ? 1 : 0;
   desc.depth_to_space.block_size = BlockSize(*this);
@@ -193,7 +193,7 @@ int32_t OnnxGraphImporter::ConvertSpaceToDepth() {
   vtl_op_desc desc{};
   desc.op_type = VTL_OP_SPACE_TO_DEPTH;
   desc.op_name = GetOutputName(0).c_str();
-  desc.space_to_depth.input = Handle(GetInputs(1)[0]);
+  desc.space_to_depth.input = OpHandle(GetInputs(1)[0]);
   desc.space_to_depth.block_size = BlockSize(*this);
   AddOperation(desc);
   return 1;

@@ -51,8 +51,8 @@ int32_t ConvertOnnxConvolution(OnnxGraphImporter& importer, vtl_op_type type) {
   desc.op_type = type;
   desc.op_name = name.c_str();
   auto& fields = ConvolutionFields<kTranspose>(desc);
-  fields.input = OnnxGraphImporter::Handle(inputs[0]);
-  fields.weights = OnnxGraphImporter::Handle(inputs[1]);
+  fields.input = OpHandle(inputs[0]);
+  fields.weights = OpHandle(inputs[1]);
   OnnxGraphImporter::ReadAttributePair(importer.GetAttribute("strides"), fields.strides);
   ReadOptionalPair(node, "dilations", fields.dilations);
   const onnx::AttributeProto* group = OnnxGraphImporter::FindAttribute(node, "group");
@@ -68,8 +68,8 @@ int32_t ConvertOnnxConvolution(OnnxGraphImporter& importer, vtl_op_type type) {
   vtl_op_desc bias{};
   bias.op_type = VTL_OP_BIAS_ADD;
   bias.op_name = bias_name.c_str();
-  bias.bias_add.input = OnnxGraphImporter::Handle(convolution);
-  bias.bias_add.bias = OnnxGraphImporter::Handle(inputs[2]);
+  bias.bias_add.input = OpHandle(convolution);
+  bias.bias_add.bias = OpHandle(inputs[2]);
   importer.ForwardNode(convolution, importer.AddOperation(bias));
   return 1;
 }

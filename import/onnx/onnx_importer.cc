@@ -144,7 +144,7 @@ int32_t OnnxGraphImporter::CreateCustomOperation(vtl_op_type type) {
     throw Exception(VTL_ERROR_BAD_MODEL)
         << "Unexpected custom op attribute(s): " << Join{&names, ", "};
   }
-  const std::vector<vtl_op> handles = Handles(inputs);
+  const std::vector<vtl_op> handles = OpHandles(inputs);
   vtl_op_desc desc{};
   desc.op_type = type;
   desc.op_name = GetOutputName(0).c_str();

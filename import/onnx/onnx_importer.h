@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/handles.h"
 #include "graph/graph.h"
+#include "import/common/forwarding.h"
 #include "vtl/vtl.h"
 
 namespace VTL {
@@ -152,9 +152,6 @@ class OnnxGraphImporter {
   // An int32 constant of layout C holding the values.
   GraphNode* AddInt32VectorConst(const std::string& name, const std::vector<int32_t>& values);
 
-  static vtl_op Handle(GraphNode* node) { return ToHandle(node->op.get()); }
-  static std::vector<vtl_op> Handles(const std::vector<GraphNode*>& nodes);
-
   // Converters: families are one routine per type code.
   int32_t ConvertUnaryOp(vtl_op_type type);
   int32_t ConvertBinaryOp(vtl_op_type type);
@@ -195,7 +192,7 @@ class OnnxGraphImporter {
   int32_t current = 0;
   int32_t remaining = 0;
   // For every node the importer added, the node a later reference to it resolves to.
-  std::unordered_map<GraphNode*, GraphNode*> forwarding;
+  NodeForwarding forwarding;
   ModelHeader header;
 
  private:

@@ -84,7 +84,7 @@ GraphNode* OnnxGraphImporter::ResolveInput(const std::string& name) {
     vtl_op_desc desc{};
     desc.op_type = VTL_OP_PORT;
     desc.op_name = name.c_str();
-    desc.port.input = Handle(source);
+    desc.port.input = OpHandle(source);
     desc.port.port = static_cast<uint32_t>(port);
     GraphNode* node = graph->GetNode(CreateOperationFromDesc(*graph, desc));
     forwarding[node] = node;
@@ -106,19 +106,11 @@ const onnx::TensorProto& OnnxGraphImporter::FindInitializer(const std::string& n
 }
 
 GraphNode* OnnxGraphImporter::AddOperation(const vtl_op_desc& desc) {
-  GraphNode* node = graph->GetNode(CreateOperationFromDesc(*graph, desc));
-  forwarding[node] = node;
-  return node;
+  return AddForwardedOperation(*graph, forwarding, desc);
 }
 
 void OnnxGraphImporter::ForwardNode(GraphNode* from, GraphNode* to) {
-  if (!forwarding.contains(from))
-    throw Exception(VTL_ERROR_INTERNAL)
-        << "Could not forward node: [from] " << from->op->GetName() << " not found";
-  if (!forwarding.contains(to))
-    throw Exception(VTL_ERROR_INTERNAL)
-        << "Could not forward node: [to] " << to->op->GetName() << " not found";
-  forwarding[from] = to;
+  VTL::ForwardNode(forwarding, from, to);
 }
 
 std::vector<uint32_t> ReadOnnxShape(const onnx::TensorShapeProto& shape) {
@@ -272,13 +264,6 @@ void OnnxGraphImporter::CopyAxes(const std::vector<int32_t>& axes, int32_t (&out
   CheckAxisCount(axes.size(), 5, name);
   std::copy(axes.begin(), axes.end(), out);
   count = axes.size();
-}
-
-std::vector<vtl_op> OnnxGraphImporter::Handles(const std::vector<GraphNode*>& nodes) {
-  std::vector<vtl_op> handles;
-  handles.reserve(nodes.size());
-  for (GraphNode* node : nodes) handles.push_back(Handle(node));
-  return handles;
 }
 
 int32_t NormalizeOnnxAxis(int32_t axis, vtl_layout layout) {

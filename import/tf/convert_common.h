@@ -12,17 +12,6 @@
 
 namespace VTL {
 
-inline vtl_op OpHandle(const GraphNode* node) {
-  return ToHandle(node->op.get());
-}
-
-inline std::vector<vtl_op> OpHandles(const std::vector<GraphNode*>& nodes) {
-  std::vector<vtl_op> handles;
-  handles.reserve(nodes.size());
-  for (const GraphNode* node : nodes) handles.push_back(OpHandle(node));
-  return handles;
-}
-
 // Lists per axis of an NHWC tensor hold at least the batch, height and width entries.
 inline constexpr size_t kPerAxisMinimum = 3;
 

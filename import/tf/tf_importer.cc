@@ -48,9 +48,7 @@ int32_t TfGraphImporter::CreateCustomOperation(vtl_op_type code) {
     throw Exception(VTL_ERROR_BAD_MODEL)
         << "Unexpected custom op attribute(s): " << Join{&names, ", "};
   }
-  std::vector<vtl_op> handles;
-  handles.reserve(inputs.size());
-  for (GraphNode* input : inputs) handles.push_back(ToHandle(input->op.get()));
+  const std::vector<vtl_op> handles = OpHandles(inputs);
   vtl_op_desc desc = MakeDesc(code, node.name());
   desc.custom.num_inputs = handles.size();
   desc.custom.inputs = handles.data();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graph/graph.h"
+#include "import/common/forwarding.h"
 #include "import/tf/graph_def.pb.h"
 #include "ops/params.h"
 #include "vtl/vtl.h"
@@ -33,7 +34,7 @@ class TfGraphImporter {
   const tensorflow::GraphDef* graph_def;
   Graph* graph;
   // The node that later references to an added node receive.
-  std::unordered_map<GraphNode*, GraphNode*> forwarding;
+  NodeForwarding forwarding;
   int32_t current = 0;
   int32_t remaining = 0;
 

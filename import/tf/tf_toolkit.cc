@@ -55,19 +55,11 @@ std::vector<GraphNode*> TfGraphImporter::GetInputs(size_t expected) {
 }
 
 GraphNode* TfGraphImporter::AddOperation(const vtl_op_desc& desc) {
-  GraphNode* node = graph->GetNode(CreateOperationFromDesc(*graph, desc));
-  forwarding[node] = node;
-  return node;
+  return AddForwardedOperation(*graph, forwarding, desc);
 }
 
 void TfGraphImporter::ForwardNode(GraphNode* from, GraphNode* to) {
-  if (!forwarding.contains(from))
-    throw Exception(VTL_ERROR_INTERNAL)
-        << "Could not forward node: [from] " << from->op->GetName() << " not found";
-  if (!forwarding.contains(to))
-    throw Exception(VTL_ERROR_INTERNAL)
-        << "Could not forward node: [to] " << to->op->GetName() << " not found";
-  forwarding[from] = to;
+  VTL::ForwardNode(forwarding, from, to);
 }
 
 const tensorflow::AttrValue* TfGraphImporter::FindAttribute(const std::string& name) const {
