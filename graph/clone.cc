@@ -4,7 +4,6 @@
 
 #include "graph/connect.h"
 #include "graph/input_refs.h"
-#include "ops/builders.h"
 #include "ops/op_type_registry.h"
 
 namespace VTL {
@@ -27,7 +26,7 @@ template <class P>
 AbstractOp* CloneOperation(Graph& graph, const GraphNode& source) {
   P copy = GetParamsAs<P>(*source.op);
   NodeList inputs = RepointInputs(graph, copy);
-  return graph.AddOperation(std::move(inputs), MakeOperation(std::move(copy)))->op.get();
+  return graph.AddRecord(std::move(inputs), std::move(copy))->op.get();
 }
 
 }  // namespace
@@ -35,9 +34,8 @@ AbstractOp* CloneOperation(Graph& graph, const GraphNode& source) {
 AbstractOp* CloneCustomOperation(Graph& graph, const GraphNode& source) {
   CustomParams copy = GetParamsAs<CustomParams>(*source.op);
   NodeList inputs = RepointInputs(graph, copy);
-  vtl_op_desc desc{};
-  desc.op_type = source.op->GetType();
-  return graph.AddOperation(std::move(inputs), MakeCustomOperation(std::move(copy), desc))
+  return graph
+      .EmplaceOperation<AbstractCustomOp>(std::move(inputs), std::move(copy), source.op->GetType())
       ->op.get();
 }
 

@@ -95,7 +95,8 @@ AbstractOp* CreateCustomFromDesc(Graph& graph, const vtl_op_desc& desc) {
     params = std::move(current_custom_params);
   }
   if (status != 0) throw Exception(status) << message;
-  return graph.AddOperation(std::move(inputs), MakeCustomOperation(std::move(params), desc))
+  return graph
+      .EmplaceOperation<AbstractCustomOp>(std::move(inputs), std::move(params), desc.op_type)
       ->op.get();
 }
 

@@ -43,7 +43,7 @@ AbstractOp* CreateConstFromDesc(Graph& graph, const vtl_op_desc& desc) {
     const auto* data = static_cast<const uint8_t*>(desc.constant.data);
     params.data.assign(data, data + bytes);
   }
-  GraphNode* node = graph.AddOperation({}, MakeOperation(std::move(params)));
+  GraphNode* node = graph.AddRecord({}, std::move(params));
   // Checked on the node in the graph: a refused constant stays in it.
   node->CheckLayout(AllLayouts);
   node->CheckDataType(AllDataTypes);
@@ -55,9 +55,7 @@ AbstractOp* CreatePlaceholderFromDesc(Graph& graph, const vtl_op_desc& desc) {
   PlaceholderParams params;
   SetOutput(params, desc, info.dtype, info.layout);
   params.shape.assign(info.shape, info.shape + UsedDims(info));
-  GraphNode* node =
-      graph.AddOperation({}, std::make_unique<AbstractOpWithParams<PlaceholderParams>>(
-                                 std::move(params), VTL_OP_PLACEHOLDER));
+  GraphNode* node = graph.AddRecord({}, std::move(params));
   // Checked on the node in the graph: a refused placeholder stays in it.
   node->CheckLayout(AllLayouts);
   node->CheckDataType(FloatOrInt32DataTypes);

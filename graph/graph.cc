@@ -26,40 +26,71 @@ std::ostream& operator<<(std::ostream& os, const GraphNode& node) {
   return os << node.op->GetName() << ":" << node.op->GetType();
 }
 
+namespace {
+
+// The refusals stand apart, so that the checks that pass stay short.
+[[noreturn, gnu::noinline]] void ThrowMismatch(const char* what, const GraphNode& node,
+                                               const GraphNode& other, const auto& mine,
+                                               const auto& theirs) {
+  throw Exception(VTL_ERROR_BAD_PARAMETER)
+      << what << " mismatch for " << node.op->GetName() << " and " << other.op->GetName() << ": "
+      << mine << " and " << theirs;
+}
+
+template <class T>
+[[noreturn, gnu::noinline]] void ThrowNotAllowed(const char* what, const GraphNode& node, T value,
+                                                 const std::vector<T>& allowed) {
+  throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad " << node.op->GetName() << " " << what << ": "
+                                           << value << ", supported: " << Join{&allowed, " or "};
+}
+
+}  // namespace
+
 vtl_dtype GraphNode::CheckSameDataType(const GraphNode& other) const {
   const vtl_dtype mine = op->GetOutputDataType(0);
   const vtl_dtype theirs = other.op->GetOutputDataType(0);
-  if (mine != theirs)
-    throw Exception(VTL_ERROR_BAD_PARAMETER)
-        << "Data type mismatch for " << op->GetName() << " and " << other.op->GetName() << ": "
-        << mine << " and " << theirs;
+  if (mine != theirs) ThrowMismatch("Data type", *this, other, mine, theirs);
   return mine;
 }
 
 vtl_dtype GraphNode::CheckDataType(const std::vector<vtl_dtype>& allowed) const {
   const vtl_dtype dtype = op->GetOutputDataType(0);
-  if (!Contains(allowed, dtype))
-    throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad " << op->GetName() << " data type: " << dtype
-                                             << ", supported: " << Join{&allowed, " or "};
+  if (!Contains(allowed, dtype)) ThrowNotAllowed("data type", *this, dtype, allowed);
   return dtype;
 }
 
 vtl_layout GraphNode::CheckSameLayout(const GraphNode& other) const {
   const vtl_layout mine = op->GetOutputLayout(0);
   const vtl_layout theirs = other.op->GetOutputLayout(0);
-  if (mine != theirs)
-    throw Exception(VTL_ERROR_BAD_PARAMETER)
-        << "Layout mismatch for " << op->GetName() << " and " << other.op->GetName() << ": " << mine
-        << " and " << theirs;
+  if (mine != theirs) ThrowMismatch("Layout", *this, other, mine, theirs);
   return mine;
 }
 
 vtl_layout GraphNode::CheckLayout(const std::vector<vtl_layout>& allowed) const {
   const vtl_layout layout = op->GetOutputLayout(0);
-  if (!Contains(allowed, layout))
-    throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad " << op->GetName() << " layout: " << layout
-                                             << ", supported: " << Join{&allowed, " or "};
+  if (!Contains(allowed, layout)) ThrowNotAllowed("layout", *this, layout, allowed);
   return layout;
+}
+
+NodeStore::~NodeStore() {
+  while (size_ != 0) pop_back();
+  for (GraphNode* block : blocks_) ReleaseBlock(block);
+}
+
+GraphNode& NodeStore::emplace_back(NodeList inputs, OpPtr op) {
+  if (size_ == blocks_.size() * kPerBlock) {
+    ReserveOneMore(blocks_);
+    blocks_.push_back(static_cast<GraphNode*>(AcquireBlock()));
+  }
+  GraphNode* node =
+      new (&(*this)[static_cast<uint32_t>(size_)]) GraphNode(std::move(inputs), std::move(op));
+  ++size_;
+  return *node;
+}
+
+void NodeStore::pop_back() {
+  --size_;
+  (*this)[static_cast<uint32_t>(size_)].~GraphNode();
 }
 
 Graph::Graph() = default;
@@ -67,6 +98,10 @@ Graph::Graph() = default;
 Graph::~Graph() = default;
 
 GraphNode* Graph::AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op) {
+  return Place(std::move(inputs), OpPtr(op.release()));
+}
+
+GraphNode* Graph::Place(NodeList inputs, OpPtr op) {
   const BasicParams& params = op->GetParams();
   for (uint32_t dtype : params.output_dtypes)
     if (dtype == 0) throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output data type";
@@ -77,7 +112,8 @@ GraphNode* Graph::AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op) 
     throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output layout";
   }
   const uint64_t hash = HashName(op->GetName());
-  if (storage_.size() >= 0xFFFFFFFFu) throw Exception(VTL_ERROR_OUT_OF_MEMORY) << "Graph is full";
+  if (storage_.size() >= AbstractOp::kNotPlaced)
+    throw Exception(VTL_ERROR_OUT_OF_MEMORY) << "Graph is full";
   const uint32_t position = static_cast<uint32_t>(storage_.size());
   GraphNode& node = storage_.emplace_back(std::move(inputs), std::move(op));
   // One probe both refuses a taken name and files the new one.
@@ -89,6 +125,7 @@ GraphNode* Graph::AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op) 
     storage_.pop_back();
     throw refused;
   }
+  node.op->graph_position = position;
   order.push_back(&node);
   for (GraphNode* input : node.inputs) input->consumers.push_back(&node);
   return &node;
@@ -109,6 +146,9 @@ GraphNode* Graph::FindNode(const std::string& name) {
 
 GraphNode* Graph::GetNode(const AbstractOp* op) {
   if (!op) throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad abstract operation handle";
+  // An operation of this graph that is filed under its name is the node that its name finds.
+  const uint32_t position = op->graph_position;
+  if (position < storage_.size() && storage_[position].op.get() == op) return &storage_[position];
   return FindNode(op->GetName());
 }
 
@@ -119,6 +159,8 @@ GraphNode* Graph::GetNodeAt(uint64_t index) {
 
 void Graph::FileUnderAlias(GraphNode* node, const std::string& key) {
   index_.Erase(node, HashName(node->op->GetName()));
+  // Its name may now find another node, so handles resolve by name again.
+  node->op->graph_position = AbstractOp::kNotPlaced;
   aliases_.emplace(key, node);
 }
 

@@ -1,8 +1,8 @@
 // The graph container: its nodes by name, the consumers of each operation, the insertion order.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "graph/arena.h"
 #include "graph/name_index.h"
 #include "ops/abstract_op.h"
 #include "vtl/vtl.h"
@@ -22,8 +23,7 @@ using NodeList = SmallVector<GraphNode*, 2>;
 
 class GraphNode {
  public:
-  GraphNode(NodeList inputs, std::unique_ptr<AbstractOp> op)
-      : inputs(std::move(inputs)), op(std::move(op)) {}
+  GraphNode(NodeList inputs, OpPtr op) : inputs(std::move(inputs)), op(std::move(op)) {}
 
   // Each reads output port 0 and returns what it read; failures are -110.
   vtl_dtype CheckSameDataType(const GraphNode& other) const;
@@ -32,9 +32,36 @@ class GraphNode {
   vtl_layout CheckLayout(const std::vector<vtl_layout>& allowed) const;
 
   NodeList inputs;
-  std::unique_ptr<AbstractOp> op;
+  OpPtr op;
   // The operations that take this one as an input, once per input they fill.
   SmallVector<GraphNode*, 1> consumers;
+};
+
+// The graph's nodes, in blocks of graph memory: a node never moves once added, and its position
+// finds it at once.
+class NodeStore {
+ public:
+  static constexpr uint32_t kPerBlock = kBlockSize / sizeof(GraphNode);
+  static_assert((kPerBlock & (kPerBlock - 1)) == 0, "a power of two, so that finding is a shift");
+
+  NodeStore() = default;
+  NodeStore(const NodeStore&) = delete;
+  NodeStore& operator=(const NodeStore&) = delete;
+  ~NodeStore();
+
+  GraphNode& operator[](uint32_t position) {
+    return blocks_[position / kPerBlock][position % kPerBlock];
+  }
+  const GraphNode& operator[](uint32_t position) const {
+    return blocks_[position / kPerBlock][position % kPerBlock];
+  }
+  size_t size() const { return size_; }
+  GraphNode& emplace_back(NodeList inputs, OpPtr op);
+  void pop_back();
+
+ private:
+  std::vector<GraphNode*> blocks_;
+  size_t size_ = 0;
 };
 
 // An operation node prints as its name, ":" and its type's name, in messages too.
@@ -58,6 +85,27 @@ class Graph {
 
   // Checks the outputs and the name before anything changes; returns the node inside the graph.
   GraphNode* AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op);
+  // The same for an operation built in the graph's own memory from `args`; memory of an
+  // operation that is refused is taken back.
+  template <class Op, class... Args>
+  GraphNode* EmplaceOperation(NodeList inputs, Args&&... args) {
+    static_assert(alignof(Op) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    void* memory = memory_.Allocate(sizeof(Op), alignof(Op));
+    try {
+      OpPtr op(new (memory) Op(std::forward<Args>(args)...));
+      op->in_graph_memory = 1;
+      return Place(std::move(inputs), std::move(op));
+    } catch (...) {
+      memory_.Unallocate(memory);
+      throw;
+    }
+  }
+  // An operation of the record's own type, built in the graph's memory.
+  template <class P>
+  requires std::derived_from<P, BasicParams> GraphNode* AddRecord(NodeList inputs, P&& record) {
+    return EmplaceOperation<AbstractOpWithParams<P>>(std::move(inputs), std::move(record),
+                                                     ParamsCode<P>::value);
+  }
   GraphNode* FindNode(const std::string& name);
   // The node filed under that key (an operation's name, or an alias key of a join), or null.
   GraphNode* LookUp(std::string_view key) const;
@@ -88,8 +136,12 @@ class Graph {
   std::unordered_map<std::string, GraphNode*, NameHash> connections;
 
  private:
+  GraphNode* Place(NodeList inputs, OpPtr op);
+
+  // Operations built in place; declared before the nodes, which destroy them first.
+  Arena memory_;
   // Nodes never move once added: handles and input lists point at them.
-  std::deque<GraphNode> storage_;
+  NodeStore storage_;
   NameIndex index_{storage_};
   // Nodes that a join filed under an alias key instead of their name.
   std::unordered_map<std::string, GraphNode*, NameHash, std::equal_to<>> aliases_;

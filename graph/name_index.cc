@@ -20,7 +20,7 @@ uint64_t HashName(std::string_view name) {
   return hash;
 }
 
-NameIndex::NameIndex(std::deque<GraphNode>& nodes)
+NameIndex::NameIndex(NodeStore& nodes)
     : nodes_(nodes), slots_(kInitialSlots, Slot{0, kEmpty}), mask_(kInitialSlots - 1) {}
 
 std::string_view NameIndex::NameAt(uint32_t position) const {

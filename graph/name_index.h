@@ -6,20 +6,20 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <vector>
 
 namespace VTL {
 
 class GraphNode;
+class NodeStore;
 
 // FNV-1a over the name's bytes.
 uint64_t HashName(std::string_view name);
 
 class NameIndex {
  public:
-  explicit NameIndex(std::deque<GraphNode>& nodes);
+  explicit NameIndex(NodeStore& nodes);
 
   GraphNode* Find(std::string_view name, uint64_t hash) const;
   // Files the node at `position` of the storage under its operation's name; returns the node
@@ -38,7 +38,7 @@ class NameIndex {
   std::string_view NameAt(uint32_t position) const;
   void Grow();
 
-  std::deque<GraphNode>& nodes_;
+  NodeStore& nodes_;
   std::vector<Slot> slots_;
   uint32_t mask_;
   size_t count_ = 0;

@@ -11,7 +11,6 @@
 #include "graph/allowed_sets.h"
 #include "graph/graph.h"
 #include "graph/input_refs.h"
-#include "ops/builders.h"
 #include "ops/layout.h"
 #include "vtl/vtl.h"
 
@@ -75,7 +74,7 @@ inline void SetOutput(BasicParams& params, const vtl_op_desc& desc, vtl_dtype dt
 // Builds the operation from the record and adds it with its input nodes.
 template <class P>
 AbstractOp* AddToGraph(Graph& graph, NodeList inputs, P&& params) {
-  return graph.AddOperation(std::move(inputs), MakeOperation(std::move(params)))->op.get();
+  return graph.AddRecord(std::move(inputs), std::move(params))->op.get();
 }
 
 // An input of the common converter body: its handle, the layouts it may have and the data types
@@ -94,7 +93,7 @@ inline constexpr const std::vector<vtl_dtype>* kSameDataType = nullptr;
 // record (it may refuse), and the operation is added.
 template <class P, size_t N, class Fill>
 AbstractOp* ConvertChecked(Graph& graph, const vtl_op_desc& desc, const CheckedInput (&inputs)[N],
-                           P params, Fill&& fill) {
+                           P&& params, Fill&& fill) {
   static_assert(std::tuple_size_v<decltype(P::kInputs)> == N, "one input per input reference");
   NodeList nodes;
   nodes.reserve(N);

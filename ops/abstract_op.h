@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,14 +23,35 @@ class AbstractOp {
   virtual vtl_dtype GetOutputDataType(uint32_t port) const = 0;
   virtual vtl_layout GetOutputLayout(uint32_t port) const = 0;
   virtual AbstractTensor* GetOutput(uint32_t port) = 0;
+
+  // Set by the graph that holds the operation: its node's place in the graph's storage, while
+  // the node is filed under the operation's name, so that a handle finds its node at once.
+  static constexpr uint32_t kNotPlaced = 0x7FFFFFFFu;
+  uint32_t graph_position : 31 = kNotPlaced;
+  // Built in the graph's own memory, which the graph gives back itself.
+  uint32_t in_graph_memory : 1 = 0;
 };
+
+// Destroys an operation, giving its memory back unless it lives in a graph's own memory.
+struct OpDeleter {
+  void operator()(AbstractOp* op) const noexcept {
+    if (op->in_graph_memory)
+      op->~AbstractOp();
+    else
+      delete op;
+  }
+};
+using OpPtr = std::unique_ptr<AbstractOp, OpDeleter>;
+
+// -110 "Bad port index: <port>, must less than: <count>".
+[[noreturn]] void ThrowBadPort(uint32_t port, uint32_t count);
 
 // Built complete and never changed, copied or moved: its outputs point back at it.
 template <class P>
 class AbstractOpWithParams : public AbstractOp {
  public:
   // The record is moved in once, from the builder.
-  AbstractOpWithParams(P&& record, vtl_op_type code) : params(std::move(record)), type(code) {
+  AbstractOpWithParams(P&& record, vtl_op_type code) : type(code), params(std::move(record)) {
     if (type == 0) throw Exception(VTL_ERROR_INTERNAL) << "Bad operation type";
     outputs.reserve(params.output_layouts.size());
     for (size_t i = 0; i < params.output_layouts.size(); ++i) outputs.emplace_back(this);
@@ -57,13 +79,13 @@ class AbstractOpWithParams : public AbstractOp {
 
   void CheckPort(uint32_t port) const {
     const uint32_t count = static_cast<uint32_t>(outputs.size());
-    if (port >= count)
-      throw Exception(VTL_ERROR_BAD_PARAMETER)
-          << "Bad port index: " << port << ", must less than: " << count;
+    if (port >= count) [[unlikely]]
+      ThrowBadPort(port, count);
   }
 
-  P params;
+  // The type code first: it fills the space the base leaves after its own fields.
   vtl_op_type type;
+  P params;
   SmallVector<AbstractTensor, 1> outputs;
 };
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -89,7 +90,10 @@ class SmallVector {
     return to;
   }
   void clear() {
-    while (size_) pop_back();
+    if constexpr (std::is_trivially_destructible_v<T>)
+      size_ = 0;
+    else
+      while (size_) pop_back();
   }
   void reserve(size_t count) {
     if (count > capacity_) grow(count);
@@ -159,10 +163,17 @@ class SmallVector {
     data_ = inline_data();
     capacity_ = N;
   }
+  // Called with this list empty and inline.
   void take(SmallVector&& other) {
     if (other.is_inline()) {
-      for (T& value : other) emplace_back(std::move(value));
-      other.clear();
+      if constexpr (std::is_trivially_copyable_v<T>) {
+        std::memcpy(inline_, other.inline_, sizeof(inline_));
+        size_ = other.size_;
+        other.size_ = 0;
+      } else {
+        for (T& value : other) emplace_back(std::move(value));
+        other.clear();
+      }
       return;
     }
     data_ = other.data_;
@@ -173,7 +184,8 @@ class SmallVector {
     other.capacity_ = N;
   }
 
-  alignas(T) unsigned char inline_[N * sizeof(T)];
+  // Zeroed, so that a move may copy it whole.
+  alignas(T) unsigned char inline_[N * sizeof(T)] = {};
   T* data_ = inline_data();
   // 32-bit counts keep the lists small; no list of a graph holds four billion entries.
   uint32_t size_ = 0;

@@ -4,7 +4,6 @@
 #include "graph/op_desc.h"
 #include "import/common/narrow.h"
 #include "import/onnx/onnx_importer.h"
-#include "ops/builders.h"
 #include "ops/layout.h"
 
 namespace VTL {
@@ -89,7 +88,7 @@ int32_t OnnxGraphImporter::ConvertTranspose() {
   params.output_dtypes.assign(1, input->op->GetOutputDataType(0));
   params.output_layouts.assign(1, to);
   params.input = input->op->GetOutput(0);
-  GraphNode* node = graph->AddOperation({input}, MakeOperation(std::move(params)));
+  GraphNode* node = graph->AddRecord({input}, std::move(params));
   forwarding[node] = node;
   return 1;
 }

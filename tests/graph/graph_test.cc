@@ -14,41 +14,55 @@ namespace {
 using namespace VTL;
 
 template <class P>
-std::unique_ptr<AbstractOp> Op(const char* name, std::vector<uint32_t> dtypes = {100},
-                               std::vector<uint32_t> layouts = {240}) {
+P Record(const char* name, std::vector<uint32_t> dtypes = {100},
+         std::vector<uint32_t> layouts = {240}) {
   P params;
   params.name = name;
   params.output_dtypes = std::move(dtypes);
   params.output_layouts = std::move(layouts);
-  return MakeOperation(std::move(params));
+  return params;
+}
+
+template <class P>
+std::unique_ptr<AbstractOp> Op(const char* name, std::vector<uint32_t> dtypes = {100},
+                               std::vector<uint32_t> layouts = {240}) {
+  return MakeOperation(Record<P>(name, std::move(dtypes), std::move(layouts)));
 }
 
 std::vector<std::string> Names(const vtl_strings& names) {
   return std::vector<std::string>(names.items, names.items + names.num_items);
 }
 
+// Both ways of adding: an operation built apart, and one built in the graph's memory, which a
+// refusal takes back.
 TEST(Graph, AddingChecksBeforeItChangesAnything) {
   Graph graph;
   GraphNode* a = graph.AddOperation({}, Op<PlaceholderParams>("a"));
   struct Case {
     const char* what;
-    std::unique_ptr<AbstractOp> op;
+    ReluParams record;
     std::string message;
   };
-  Case cases[] = {
-      {"zero data type", Op<ReluParams>("r", {100, 0}, {240, 240}),
+  const Case cases[] = {
+      {"zero data type", Record<ReluParams>("r", {100, 0}, {240, 240}),
        "Unspecified operation output data type"},
-      {"zero layout", Op<ReluParams>("r", {100}, {0}), "Unspecified operation output layout"},
-      {"taken name", Op<ReluParams>("a"),
+      {"zero layout", Record<ReluParams>("r", {100}, {0}), "Unspecified operation output layout"},
+      {"taken name", Record<ReluParams>("a"),
        "Operation is already in graph: a:Relu, prev: a:Placeholder"},
   };
-  for (Case& c : cases) {
-    EXPECT_TRUE(Throws([&] { graph.AddOperation({a}, std::move(c.op)); }, -140, c.message))
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Throws([&] { graph.AddOperation({a}, MakeOperation(ReluParams(c.record))); }, -140,
+                       c.message))
+        << c.what;
+    EXPECT_TRUE(Throws([&] { graph.AddRecord({a}, ReluParams(c.record)); }, -140, c.message))
         << c.what;
     EXPECT_EQ(graph.order.size(), 1u) << c.what;
     EXPECT_EQ(graph.GetNodeCount(), 1u) << c.what;
     EXPECT_TRUE(a->consumers.empty()) << c.what;
   }
+  GraphNode* r = graph.AddRecord({a}, Record<ReluParams>("r"));
+  EXPECT_EQ(graph.GetNode(r->op.get()), r);
+  EXPECT_EQ(a->consumers, (std::vector<GraphNode*>{r}));
 }
 
 TEST(Graph, SqueezeAndUnsqueezeMayHaveZeroLayouts) {
@@ -81,6 +95,20 @@ TEST(Graph, ConsumersOrderAndLookups) {
   GraphNode* stranger = other.AddOperation({}, Op<PlaceholderParams>("z"));
   EXPECT_TRUE(Throws([&] { graph.GetNode(stranger->op.get()); }, -140,
                      "Operation not found: z. Ensure the graph is valid and topologically sorted"));
+}
+
+// Once a node is filed under an alias key, its handle resolves by its name again: to the
+// operation of that name added since, or to nothing.
+TEST(Graph, AHandleOfAnAliasedNodeResolvesByName) {
+  Graph graph;
+  GraphNode* old_h = graph.AddOperation({}, Op<PlaceholderParams>("h"));
+  graph.FileUnderAlias(old_h, "G/h");
+  EXPECT_TRUE(Throws([&] { graph.GetNode(old_h->op.get()); }, -140,
+                     "Operation not found: h. Ensure the graph is valid and topologically sorted"));
+  GraphNode* new_h = graph.AddOperation({}, Op<PlaceholderParams>("h"));
+  EXPECT_EQ(graph.GetNode(old_h->op.get()), new_h);
+  EXPECT_EQ(graph.GetNode(new_h->op.get()), new_h);
+  EXPECT_EQ(graph.LookUp("G/h"), old_h);
 }
 
 TEST(Graph, RemovingDropsTheNodeEverywhere) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 
 #include "graph/graph.h"
@@ -20,10 +19,10 @@ struct Nodes {
     params.name = name;
     params.output_dtypes = {VTL_DTYPE_FLOAT32};
     params.output_layouts = {VTL_LAYOUT_C};
-    storage.emplace_back(NodeList{}, MakeOperation(std::move(params)));
+    storage.emplace_back(NodeList{}, OpPtr(MakeOperation(std::move(params)).release()));
     return static_cast<uint32_t>(storage.size() - 1);
   }
-  std::deque<GraphNode> storage;
+  NodeStore storage;
   NameIndex index{storage};
 };
 
