@@ -15,6 +15,10 @@ bool Contains(const std::vector<T>& set, T value) {
   return std::find(set.begin(), set.end(), value) != set.end();
 }
 
+[[noreturn, gnu::noinline]] void RefuseAdding(const char* why) {
+  throw Exception(VTL_ERROR_INTERNAL) << why;
+}
+
 [[noreturn]] void ThrowNotFound(const auto& what) {
   throw Exception(VTL_ERROR_INTERNAL)
       << "Operation not found: " << what << ". Ensure the graph is valid and topologically sorted";
@@ -77,7 +81,7 @@ NodeStore::~NodeStore() {
   for (GraphNode* block : blocks_) ReleaseBlock(block);
 }
 
-GraphNode& NodeStore::emplace_back(NodeList inputs, OpPtr op) {
+GraphNode& NodeStore::emplace_back(NodeList&& inputs, OpPtr&& op) {
   if (size_ == blocks_.size() * kPerBlock) {
     ReserveOneMore(blocks_);
     blocks_.push_back(static_cast<GraphNode*>(AcquireBlock()));
@@ -98,18 +102,19 @@ Graph::Graph() = default;
 Graph::~Graph() = default;
 
 GraphNode* Graph::AddOperation(NodeList inputs, std::unique_ptr<AbstractOp> op) {
-  return Place(std::move(inputs), OpPtr(op.release()));
+  OpPtr owned(op.release());
+  return Place(std::move(inputs), std::move(owned));
 }
 
-GraphNode* Graph::Place(NodeList inputs, OpPtr op) {
+GraphNode* Graph::Place(NodeList&& inputs, OpPtr&& op) {
   const BasicParams& params = op->GetParams();
   for (uint32_t dtype : params.output_dtypes)
-    if (dtype == 0) throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output data type";
+    if (dtype == 0) RefuseAdding("Unspecified operation output data type");
   const bool zero_layout_allowed = OutputLayoutMayBeUnset(op->GetType());
   for (uint32_t layout : params.output_layouts) {
     if (layout != 0) continue;
     if (zero_layout_allowed) break;
-    throw Exception(VTL_ERROR_INTERNAL) << "Unspecified operation output layout";
+    RefuseAdding("Unspecified operation output layout");
   }
   const uint64_t hash = HashName(op->GetName());
   if (storage_.size() >= AbstractOp::kNotPlaced)
@@ -119,16 +124,20 @@ GraphNode* Graph::Place(NodeList inputs, OpPtr op) {
   // One probe both refuses a taken name and files the new one.
   GraphNode* previous = aliases_.empty() ? nullptr : LookUp(node.op->GetName());
   if (!previous) previous = index_.Insert(position, hash);
-  if (previous) {
-    Exception refused = Exception(VTL_ERROR_INTERNAL)
-                        << "Operation is already in graph: " << node << ", prev: " << *previous;
-    storage_.pop_back();
-    throw refused;
-  }
+  if (previous) RefuseTakenName(previous);
   node.op->graph_position = position;
   order.push_back(&node);
   for (GraphNode* input : node.inputs) input->consumers.push_back(&node);
   return &node;
+}
+
+void Graph::RefuseTakenName(const GraphNode* previous) {
+  Exception refused =
+      Exception(VTL_ERROR_INTERNAL)
+      << "Operation is already in graph: " << storage_[static_cast<uint32_t>(storage_.size() - 1)]
+      << ", prev: " << *previous;
+  storage_.pop_back();
+  throw refused;
 }
 
 GraphNode* Graph::LookUp(std::string_view key) const {

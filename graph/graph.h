@@ -23,7 +23,7 @@ using NodeList = SmallVector<GraphNode*, 2>;
 
 class GraphNode {
  public:
-  GraphNode(NodeList inputs, OpPtr op) : inputs(std::move(inputs)), op(std::move(op)) {}
+  GraphNode(NodeList&& inputs, OpPtr&& op) : inputs(std::move(inputs)), op(std::move(op)) {}
 
   // Each reads output port 0 and returns what it read; failures are -110.
   vtl_dtype CheckSameDataType(const GraphNode& other) const;
@@ -42,7 +42,6 @@ class GraphNode {
 class NodeStore {
  public:
   static constexpr uint32_t kPerBlock = kBlockSize / sizeof(GraphNode);
-  static_assert((kPerBlock & (kPerBlock - 1)) == 0, "a power of two, so that finding is a shift");
 
   NodeStore() = default;
   NodeStore(const NodeStore&) = delete;
@@ -56,7 +55,7 @@ class NodeStore {
     return blocks_[position / kPerBlock][position % kPerBlock];
   }
   size_t size() const { return size_; }
-  GraphNode& emplace_back(NodeList inputs, OpPtr op);
+  GraphNode& emplace_back(NodeList&& inputs, OpPtr&& op);
   void pop_back();
 
  private:
@@ -88,7 +87,7 @@ class Graph {
   // The same for an operation built in the graph's own memory from `args`; memory of an
   // operation that is refused is taken back.
   template <class Op, class... Args>
-  GraphNode* EmplaceOperation(NodeList inputs, Args&&... args) {
+  GraphNode* EmplaceOperation(NodeList&& inputs, Args&&... args) {
     static_assert(alignof(Op) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     void* memory = memory_.Allocate(sizeof(Op), alignof(Op));
     try {
@@ -102,7 +101,7 @@ class Graph {
   }
   // An operation of the record's own type, built in the graph's memory.
   template <class P>
-  requires std::derived_from<P, BasicParams> GraphNode* AddRecord(NodeList inputs, P&& record) {
+  requires std::derived_from<P, BasicParams> GraphNode* AddRecord(NodeList&& inputs, P&& record) {
     return EmplaceOperation<AbstractOpWithParams<P>>(std::move(inputs), std::move(record),
                                                      ParamsCode<P>::value);
   }
@@ -136,7 +135,10 @@ class Graph {
   std::unordered_map<std::string, GraphNode*, NameHash> connections;
 
  private:
-  GraphNode* Place(NodeList inputs, OpPtr op);
+  // Takes the inputs and the operation only when it adds them.
+  GraphNode* Place(NodeList&& inputs, OpPtr&& op);
+  // Takes the node just placed out again and refuses it.
+  [[noreturn, gnu::noinline]] void RefuseTakenName(const GraphNode* previous);
 
   // Operations built in place; declared before the nodes, which destroy them first.
   Arena memory_;

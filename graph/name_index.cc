@@ -1,5 +1,6 @@
 #include "graph/name_index.h"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "graph/graph.h"
@@ -12,11 +13,33 @@ constexpr size_t kInitialSlots = 16;
 }  // namespace
 
 uint64_t HashName(std::string_view name) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char c : name) {
-    hash ^= c;
-    hash *= 1099511628211ull;
+  constexpr uint64_t kOdd = 0x9E3779B97F4A7C15ull;
+  const char* bytes = name.data();
+  size_t left = name.size();
+  uint64_t hash = left * kOdd;
+  for (; left >= 8; bytes += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = (hash ^ word) * kOdd;
+    hash ^= hash >> 32;
   }
+  // The last bytes: two four-byte reads that may overlap, or up to three single bytes; with the
+  // length in the hash, they tell any two tails apart.
+  uint64_t tail = 0;
+  if (left >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + left - 4, 4);
+    tail = uint64_t{high} << 32 | low;
+  } else if (left > 0) {
+    const auto byte = [&](size_t i) { return uint64_t{static_cast<unsigned char>(bytes[i])}; };
+    tail = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
+  }
+  hash = (hash ^ tail) * kOdd;
+  // The final mix spreads every byte into the low bits, which choose the slot.
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9ull;
+  hash ^= hash >> 32;
   return hash;
 }
 

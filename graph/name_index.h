@@ -14,7 +14,7 @@ namespace VTL {
 class GraphNode;
 class NodeStore;
 
-// FNV-1a over the name's bytes.
+// Eight bytes at a time, then mixed.
 uint64_t HashName(std::string_view name);
 
 class NameIndex {

@@ -73,7 +73,7 @@ inline void SetOutput(BasicParams& params, const vtl_op_desc& desc, vtl_dtype dt
 
 // Builds the operation from the record and adds it with its input nodes.
 template <class P>
-AbstractOp* AddToGraph(Graph& graph, NodeList inputs, P&& params) {
+AbstractOp* AddToGraph(Graph& graph, NodeList&& inputs, P&& params) {
   return graph.AddRecord(std::move(inputs), std::move(params))->op.get();
 }
 

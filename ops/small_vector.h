@@ -76,15 +76,15 @@ class SmallVector {
   template <class... Args>
   T& emplace_back(Args&&... args) {
     if (size_ == capacity_) grow(size_t{capacity_} * 2);
-    T* slot = new (data_ + size_) T(std::forward<Args>(args)...);
+    T* slot = new (ptr() + size_) T(std::forward<Args>(args)...);
     ++size_;
     return *slot;
   }
-  void pop_back() { data_[--size_].~T(); }
+  void pop_back() { ptr()[--size_].~T(); }
   // Removes [first, last), moving the rest forward.
   iterator erase(const_iterator first, const_iterator last) {
-    T* to = data_ + (first - data_);
-    T* from = data_ + (last - data_);
+    T* to = ptr() + (first - ptr());
+    T* from = ptr() + (last - ptr());
     T* end_of_kept = std::move(from, end(), to);
     while (end() != end_of_kept) pop_back();
     return to;
@@ -107,17 +107,17 @@ class SmallVector {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   size_t capacity() const { return capacity_; }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  T* begin() { return data_; }
-  T* end() { return data_ + size_; }
-  const T* begin() const { return data_; }
-  const T* end() const { return data_ + size_; }
-  T& operator[](size_t i) { return data_[i]; }
-  const T& operator[](size_t i) const { return data_[i]; }
-  T& front() { return data_[0]; }
-  T& back() { return data_[size_ - 1]; }
-  const T& back() const { return data_[size_ - 1]; }
+  T* data() { return ptr(); }
+  const T* data() const { return ptr(); }
+  T* begin() { return ptr(); }
+  T* end() { return ptr() + size_; }
+  const T* begin() const { return ptr(); }
+  const T* end() const { return ptr() + size_; }
+  T& operator[](size_t i) { return ptr()[i]; }
+  const T& operator[](size_t i) const { return ptr()[i]; }
+  T& front() { return ptr()[0]; }
+  T& back() { return ptr()[size_ - 1]; }
+  const T& back() const { return ptr()[size_ - 1]; }
   // The standard vector's bounds check, with its text.
   const T& at(size_t i) const {
     if (i >= size_) {
@@ -127,7 +127,7 @@ class SmallVector {
                     static_cast<size_t>(size_));
       throw std::out_of_range(text);
     }
-    return data_[i];
+    return ptr()[i];
   }
 
   friend bool operator==(const SmallVector& a, const SmallVector& b) {
@@ -138,8 +138,13 @@ class SmallVector {
   }
 
  private:
+  // A list at its inline capacity keeps its elements inside itself: a heap block always holds
+  // more than N.
+  bool is_inline() const { return capacity_ == N; }
   T* inline_data() { return std::launder(reinterpret_cast<T*>(inline_)); }
-  bool is_inline() const { return data_ == reinterpret_cast<const T*>(inline_); }
+  const T* inline_data() const { return std::launder(reinterpret_cast<const T*>(inline_)); }
+  T* ptr() { return is_inline() ? inline_data() : heap_; }
+  const T* ptr() const { return is_inline() ? inline_data() : heap_; }
 
   template <class It>
   void append(It first, It last) {
@@ -147,46 +152,45 @@ class SmallVector {
     for (; first != last; ++first) emplace_back(*first);
   }
   void grow(size_t count) {
-    count = std::max<size_t>(count, 1);
+    count = std::max<size_t>(count, N + 1);
     if (count > UINT32_MAX) throw std::length_error("SmallVector");
     T* bigger = std::allocator<T>().allocate(count);
+    T* old = ptr();
     for (size_t i = 0; i < size_; ++i) {
-      new (bigger + i) T(std::move(data_[i]));
-      data_[i].~T();
+      new (bigger + i) T(std::move(old[i]));
+      old[i].~T();
     }
     release();
-    data_ = bigger;
+    heap_ = bigger;
     capacity_ = static_cast<uint32_t>(count);
   }
   void release() {
-    if (!is_inline()) std::allocator<T>().deallocate(data_, capacity_);
-    data_ = inline_data();
+    if (!is_inline()) std::allocator<T>().deallocate(heap_, capacity_);
     capacity_ = N;
   }
   // Called with this list empty and inline.
   void take(SmallVector&& other) {
-    if (other.is_inline()) {
-      if constexpr (std::is_trivially_copyable_v<T>) {
-        std::memcpy(inline_, other.inline_, sizeof(inline_));
-        size_ = other.size_;
-        other.size_ = 0;
-      } else {
-        for (T& value : other) emplace_back(std::move(value));
-        other.clear();
-      }
-      return;
+    if (!other.is_inline()) {
+      heap_ = other.heap_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.size_ = 0;
+      other.capacity_ = N;
+    } else if constexpr (std::is_trivially_copyable_v<T>) {
+      std::memcpy(inline_, other.inline_, sizeof(inline_));
+      size_ = other.size_;
+      other.size_ = 0;
+    } else {
+      for (T& value : other) emplace_back(std::move(value));
+      other.clear();
     }
-    data_ = other.data_;
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    other.data_ = other.inline_data();
-    other.size_ = 0;
-    other.capacity_ = N;
   }
 
-  // Zeroed, so that a move may copy it whole.
-  alignas(T) unsigned char inline_[N * sizeof(T)] = {};
-  T* data_ = inline_data();
+  // The inline elements, or the heap block's address. Zeroed, so that a move may copy it whole.
+  union {
+    T* heap_;
+    alignas(T) unsigned char inline_[std::max(N * sizeof(T), sizeof(T*))] = {};
+  };
   // 32-bit counts keep the lists small; no list of a graph holds four billion entries.
   uint32_t size_ = 0;
   uint32_t capacity_ = N;

@@ -12,17 +12,20 @@ namespace {
 
 using VTL::SmallVector;
 
-TEST(SmallVector, KeepsValuesAcrossTheInlineLimitAndThroughMoves) {
+// Elements with and without their own memory: the second kind is moved by copying the bytes of
+// the inline storage.
+template <class T, size_t N, class Make>
+void CheckAcrossTheInlineLimit(Make make) {
   for (size_t count : {0u, 1u, 2u, 3u, 9u}) {
-    SmallVector<std::string, 2> v;
-    std::vector<std::string> expected;
+    SmallVector<T, N> v;
+    std::vector<T> expected;
     for (size_t i = 0; i < count; ++i) {
-      v.push_back("value " + std::to_string(i));
-      expected.push_back("value " + std::to_string(i));
+      v.push_back(make(i));
+      expected.push_back(make(i));
     }
     EXPECT_EQ(v, expected) << count;
-    SmallVector<std::string, 2> copy = v;
-    SmallVector<std::string, 2> moved = std::move(v);
+    SmallVector<T, N> copy = v;
+    SmallVector<T, N> moved = std::move(v);
     EXPECT_TRUE(v.empty()) << count;
     EXPECT_EQ(moved, expected) << count;
     EXPECT_EQ(copy, expected) << count;
@@ -30,7 +33,17 @@ TEST(SmallVector, KeepsValuesAcrossTheInlineLimitAndThroughMoves) {
     EXPECT_EQ(copy, expected) << count;
     v = copy;
     EXPECT_EQ(v, expected) << count;
+    v.push_back(make(100));
+    expected.push_back(make(100));
+    EXPECT_EQ(v, expected) << count;
   }
+}
+
+TEST(SmallVector, KeepsValuesAcrossTheInlineLimitAndThroughMoves) {
+  CheckAcrossTheInlineLimit<std::string, 2>([](size_t i) { return "value " + std::to_string(i); });
+  CheckAcrossTheInlineLimit<uint32_t, 2>([](size_t i) { return static_cast<uint32_t>(i * 7); });
+  static int anchors[101];
+  CheckAcrossTheInlineLimit<int*, 1>([](size_t i) { return &anchors[i]; });
 }
 
 TEST(SmallVector, EraseAssignAndBounds) {
