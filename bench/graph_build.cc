@@ -1,6 +1,8 @@
 // Cost per operation of building a graph through vtlCreateOperation: a Placeholder, then a chain
 // of Clip operations, or of Add and Relu operations in turn; of releasing it; and of joining two
-// such graphs. Beside the time: heap bytes and allocations per operation of a build.
+// such graphs. Beside the time: heap bytes and allocations per operation of a build. Graph memory
+// that a released graph left for the next is not requested again, so at the small sizes the
+// bytes are those beyond it; at a million they are nearly the graph's whole size.
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -307,7 +307,8 @@ VTL_API vtl_status vtlRegisterGraphOpType(void* reserved, const vtl_graph_op_typ
  * already in graphs stay, but can no longer be described or joined. */
 VTL_API vtl_status vtlUnregisterGraphOpType(void* reserved, vtl_op_type op_type);
 /* Releases the graph with all its operations. Models created from it keep what they need. A
- * failure shows only in the last error. */
+ * failure shows only in the last error. Up to 16 MiB of released graph memory is kept for the
+ * graphs built next. */
 VTL_API void vtlReleaseGraph(vtl_graph graph);
 
 /* Models. Where a function takes an input or output name, NULL selects the only one. */

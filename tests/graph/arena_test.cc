@@ -1,5 +1,5 @@
-// The graph's memory: allocations in blocks, objects larger than a block, and taking back the
-// latest allocation.
+// The graph's memory: allocations in blocks, objects larger than a block, taking back the latest
+// allocation, and blocks kept for the next graph.
 #include "graph/arena.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +48,14 @@ TEST(Arena, TheLatestAllocationCanBeTakenBack) {
   arena.Unallocate(large);
   void* after = arena.Allocate(16, 8);
   EXPECT_EQ(static_cast<char*>(after), static_cast<char*>(first_of_block) + 600);
+}
+
+// A released block serves the next request, as a released graph's memory serves the next graph.
+TEST(Arena, ReleasedBlocksServeTheNextGraph) {
+  void* block = AcquireBlock();
+  ReleaseBlock(block);
+  EXPECT_EQ(AcquireBlock(), block);
+  ReleaseBlock(block);
 }
 
 }  // namespace
