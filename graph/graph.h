@@ -108,6 +108,8 @@ class Graph {
   GraphNode* FindNode(const std::string& name);
   // The node filed under that key (an operation's name, or an alias key of a join), or null.
   GraphNode* LookUp(std::string_view key) const;
+  // Readies the index for adding an operation of that name.
+  void PrepareToAdd(std::string_view name) const { index_.Prefetch(HashName(name)); }
   // Resolves an operation handle by its operation's name.
   GraphNode* GetNode(const AbstractOp* op);
   // The node at that position of the insertion order.

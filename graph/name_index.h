@@ -28,6 +28,11 @@ class NameIndex {
   // Takes the node out; false when it was not filed.
   bool Erase(const GraphNode* node, uint64_t hash);
   size_t size() const { return count_; }
+  // Starts loading the slot where a name of that hash is filed or looked for: in a large graph
+  // it lies outside the caches, and the work before the probe hides the wait.
+  void Prefetch(uint64_t hash) const {
+    __builtin_prefetch(&slots_[static_cast<uint32_t>(hash) & mask_]);
+  }
 
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;

@@ -45,6 +45,7 @@ AbstractOp* CreateOperationFromDesc(Graph& graph, const vtl_op_desc& desc) {
     throw Exception(VTL_ERROR_BAD_PARAMETER) << "Unsupported operation type: " << desc.op_type;
   }
   CheckParameter(desc.op_name, "op_name", VTL_ERROR_BAD_PARAMETER);
+  graph.PrepareToAdd(desc.op_name);
   return converter(graph, desc);
 }
 
