@@ -1,7 +1,5 @@
 // Copying operations into another graph: the record is copied whole, only its input references
 // are re-pointed at the producers' copies.
-#include <unordered_map>
-
 #include "graph/connect.h"
 #include "graph/input_refs.h"
 #include "ops/op_type_registry.h"
@@ -13,12 +11,12 @@ namespace {
 template <class P>
 NodeList RepointInputs(Graph& graph, P& copy) {
   NodeList inputs;
-  for (Ref* ref : InputRefs(copy)) {
-    if (!*ref) continue;
-    GraphNode* node = ResolveJoinInput(graph, *ref);
+  ForEachInputRef(copy, [&](Ref& ref) {
+    if (!ref) return;
+    GraphNode* node = ResolveJoinInput(graph, ref);
     inputs.push_back(node);
-    *ref = node->op->GetOutput(SelectedPort(copy));
-  }
+    ref = node->op->GetOutput(SelectedPort(copy));
+  });
   return inputs;
 }
 
@@ -40,12 +38,13 @@ AbstractOp* CloneCustomOperation(Graph& graph, const GraphNode& source) {
 }
 
 CloneFunction FindCloneFunction(vtl_op_type type) {
-  static const std::unordered_map<uint32_t, CloneFunction> table = {
-#define VTL_OP(E, code, name, Stem, family) {code, &CloneOperation<Stem##Params>},
+  static constexpr OpCodeTable<CloneFunction> table = [] {
+    OpCodeTable<CloneFunction> filled;
+#define VTL_OP(E, code, name, Stem, family) filled[code] = &CloneOperation<Stem##Params>;
 #include "ops/op_catalogue.def"
-  };
-  auto it = table.find(static_cast<uint32_t>(type));
-  return it == table.end() ? nullptr : it->second;
+    return filled;
+  }();
+  return table.Find(type);
 }
 
 }  // namespace VTL

@@ -46,9 +46,9 @@ size_t FindPair(const std::string& name, size_t num_connections, const char* con
 
 }  // namespace
 
-GraphNode* ResolveJoinInput(Graph& graph, const Tensor* tensor) {
+GraphNode* ResolveJoinInput(Graph& graph, const AbstractTensor* tensor) {
   if (!tensor) return nullptr;
-  const std::string& name = AsAbstractTensor(tensor)->owner->GetName();
+  const std::string& name = tensor->owner->GetName();
   if (!graph.connections.empty()) {
     auto connected = graph.connections.find(name);
     if (connected != graph.connections.end()) return connected->second;
@@ -92,7 +92,7 @@ std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_
       graph->connections[name] = replacement;
       continue;
     }
-    auto taken = refiled.find(name);
+    auto taken = refiled.empty() ? refiled.end() : refiled.find(name);
     if (taken != refiled.end()) {
       throw Exception(VTL_ERROR_INTERNAL)
           << "Operation is already in graph: " << *node << ", prev: " << *taken->second;

@@ -16,7 +16,7 @@ std::unique_ptr<Graph> ConnectGraphs(const Graph& head, const Graph& tail, size_
                                      const char* const* tail_inputs);
 
 // Joining only: the node of `graph` that stands for a tensor's producer (null for null).
-GraphNode* ResolveJoinInput(Graph& graph, const Tensor* tensor);
+GraphNode* ResolveJoinInput(Graph& graph, const AbstractTensor* tensor);
 // Joining only: files the node under another key of the graph's `nodes`.
 void RenameNode(Graph& graph, GraphNode* node, const std::string& key);
 

@@ -12,32 +12,18 @@ namespace VTL {
 
 namespace {
 
-// Built-in type codes are multiples of five between 1000 and 3000: the converters stand in a
-// table indexed by the code, so dispatch costs no hashing.
-constexpr int32_t kFirstCode = 1000;
-constexpr int32_t kLastCode = 3000;
-constexpr int32_t kCodeStep = 5;
-using ConverterTable = std::array<OpConverter, (kLastCode - kFirstCode) / kCodeStep + 1>;
-
-constexpr ConverterTable MakeConverterTable() {
-  ConverterTable table{};
-#define VTL_OP(E, code, name, Stem, family)                                            \
-  static_assert(code >= kFirstCode && code <= kLastCode && code % kCodeStep == 0, #E); \
-  table[(code - kFirstCode) / kCodeStep] = &Create##Stem##FromDesc;
+constexpr OpCodeTable<OpConverter> MakeConverterTable() {
+  OpCodeTable<OpConverter> table;
+#define VTL_OP(E, code, name, Stem, family) table[code] = &Create##Stem##FromDesc;
 #include "ops/op_catalogue.def"
   return table;
 }
-constexpr ConverterTable kConverters = MakeConverterTable();
-
-OpConverter FindConverter(int32_t code) {
-  if (code < kFirstCode || code > kLastCode || code % kCodeStep != 0) return nullptr;
-  return kConverters[(code - kFirstCode) / kCodeStep];
-}
+constexpr OpCodeTable<OpConverter> kConverters = MakeConverterTable();
 
 }  // namespace
 
 AbstractOp* CreateOperationFromDesc(Graph& graph, const vtl_op_desc& desc) {
-  OpConverter converter = FindConverter(desc.op_type);
+  OpConverter converter = kConverters.Find(desc.op_type);
   if (converter) {
   } else if (IsGraphOpTypeRegistered(desc.op_type)) {
     converter = CreateCustomFromDesc;

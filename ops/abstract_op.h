@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -100,7 +101,10 @@ class AbstractCustomOp : public AbstractOpWithParams<CustomParams> {
 // The operation's record as P; -140 "Requested params for <P's type>, having params for <type>".
 template <class P>
 const P& GetParamsAs(const AbstractOp& op) {
-  const P* record = dynamic_cast<const P*>(&op.GetParams());
+  const BasicParams& params = op.GetParams();
+  // Nearly always the record is exactly P, which needs no search of the class tree.
+  if (typeid(params) == typeid(P)) return static_cast<const P&>(params);
+  const P* record = dynamic_cast<const P*>(&params);
   if (!record)
     throw Exception(VTL_ERROR_INTERNAL) << "Requested params for " << ParamsCode<P>::value
                                         << ", having params for " << op.GetType();

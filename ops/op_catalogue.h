@@ -19,7 +19,34 @@
 #define VTL_OWN_own VTL_NO
 #define VTL_IF_FAMILY_MEMBER(family) VTL_UNLESS(VTL_OWN_##family)
 
+#include <array>
+#include <cstdint>
+
 namespace VTL {
+
+// Built-in type codes are multiples of five between 1000 and 3000, so that tables over them are
+// indexed by the code and finding an entry costs no hashing.
+inline constexpr int32_t kFirstOpCode = 1000;
+inline constexpr int32_t kLastOpCode = 3000;
+inline constexpr int32_t kOpCodeStep = 5;
+inline constexpr size_t kOpCodeSlots = (kLastOpCode - kFirstOpCode) / kOpCodeStep + 1;
+
+// An entry for each built-in type code; `Find` gives a code's entry, or T{} for any other code.
+template <class T>
+struct OpCodeTable {
+  std::array<T, kOpCodeSlots> entries{};
+
+  static constexpr bool IsSlotCode(int32_t code) {
+    return code >= kFirstOpCode && code <= kLastOpCode && (code - kFirstOpCode) % kOpCodeStep == 0;
+  }
+  constexpr T& operator[](int32_t code) {
+    if (!IsSlotCode(code)) throw "a built-in type code is a multiple of five from 1000 to 3000";
+    return entries[(code - kFirstOpCode) / kOpCodeStep];
+  }
+  constexpr T Find(int32_t code) const {
+    return IsSlotCode(code) ? entries[(code - kFirstOpCode) / kOpCodeStep] : T{};
+  }
+};
 
 // The number of built-in operation types.
 inline constexpr size_t kBuiltinOpTypes = 0
