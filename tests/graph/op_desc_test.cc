@@ -21,6 +21,10 @@ TEST_F(GraphTest, TypesWithoutAConverterAreRefused) {
       {2130, "Unsupported operation type: Output"},
       {3000, "Unsupported operation type: 3000"},
       {0, "Unsupported operation type: 0"},
+      // Beside the built-in codes: not a multiple of five, and just outside their range.
+      {1001, "Unsupported operation type: 1001"},
+      {995, "Unsupported operation type: 995"},
+      {3005, "Unsupported operation type: 3005"},
       {-5, "Unsupported operation type: -5"},
       {9999999, "Unsupported operation type: 9999999"},
   };
