@@ -1,9 +1,10 @@
 // Cost per operation of building a graph through vtlCreateOperation: a Placeholder, then a chain
 // of Clip operations, or of Add and Relu operations in turn; of releasing it; and of joining two
-// such graphs. Beside the time: heap bytes and allocations per operation of a build. Graph memory
-// that a released graph left for the next is not requested again, so at the small sizes the
-// bytes are those beyond it; at a million they are nearly the graph's whole size.
+// such graphs. Beside the time: heap bytes, allocations and page faults per operation of a build.
+// Graph memory that a released graph left for the next is not requested again, so at the small
+// sizes the bytes are those beyond it; at a million they are nearly the graph's whole size.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -83,6 +84,14 @@ bool AddChain(vtl_graph graph, const std::vector<std::string>& names, size_t fir
   return true;
 }
 
+// Page faults of the process so far: memory touched for the first time, which on some machines
+// costs more than the work of an operation.
+size_t PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_minflt + usage.ru_majflt);
+}
+
 // Seconds per operation (printed with an SI prefix: "500n" is 500 ns).
 void CountPerOperation(benchmark::State& state, size_t count) {
   state.counters["per_op"] =
@@ -103,10 +112,12 @@ void BuildChain(benchmark::State& state, Next next) {
     return graph;
   };
   vtlReleaseGraph(build());
-  size_t builds = 0, allocs = 0, bytes = 0;
+  size_t builds = 0, allocs = 0, bytes = 0, faults = 0;
   for (auto _ : state) {
     const size_t allocs_before = allocations.load(), bytes_before = allocated_bytes.load();
+    const size_t faults_before = PageFaults();
     vtl_graph graph = build();
+    faults += PageFaults() - faults_before;
     allocs += allocations.load() - allocs_before;
     bytes += allocated_bytes.load() - bytes_before;
     ++builds;
@@ -118,6 +129,7 @@ void BuildChain(benchmark::State& state, Next next) {
   const double ops = static_cast<double>(builds * count);
   state.counters["allocs_per_op"] = static_cast<double>(allocs) / ops;
   state.counters["bytes_per_op"] = static_cast<double>(bytes) / ops;
+  state.counters["faults_per_op"] = static_cast<double>(faults) / ops;
 }
 
 // The release of a built graph alone, per operation.
