@@ -10,7 +10,6 @@
 namespace VTL {
 
 using Ref = const AbstractTensor*;
-using Refs = std::vector<Ref*>;
 
 // Calls `visit` on each input reference of the record, in the order of its input nodes; a list
 // member gives each of its entries. `params` may be const.
@@ -26,14 +25,6 @@ void ForEachInputRef(P& params, Visit&& visit) {
   };
   std::apply([&](auto... members) { (each(params.*members), ...); },
              std::remove_const_t<P>::kInputs);
-}
-
-// The addresses of the record's input references, to re-point them.
-template <class P>
-Refs InputRefs(P& params) {
-  Refs refs;
-  ForEachInputRef(params, [&](Ref& ref) { refs.push_back(&ref); });
-  return refs;
 }
 
 // A Port keeps selecting its port of the producer's copy; every other input is output 0.

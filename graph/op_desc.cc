@@ -1,7 +1,6 @@
 #include "graph/op_desc.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "graph/converters.h"

@@ -163,7 +163,7 @@ bool OnnxGraphImporter::HasData(const onnx::TensorProto& tensor) {
 std::pair<GraphNode*, bool> OnnxGraphImporter::GetOrAddInitializer(const std::string& name,
                                                                    const onnx::TensorProto& tensor,
                                                                    bool allow_empty) {
-  if (graph->HasOperation(name)) return {graph->FindNode(name), HasData(tensor)};
+  if (GraphNode* node = graph->LookUp(name)) return {node, HasData(tensor)};
   // Raw bytes go from the model to the constant in the one copy the creation makes.
   std::vector<uint8_t> converted;
   std::string_view bytes;

@@ -14,11 +14,6 @@
 namespace VTL {
 namespace {
 
-[[noreturn]] void ThrowOperationNotFound(const std::string& name) {
-  throw Exception(VTL_ERROR_INTERNAL)
-      << "Operation not found: " << name << ". Ensure the graph is valid and topologically sorted";
-}
-
 [[noreturn]] void ThrowBadListParameter(const std::string& name, size_t count) {
   throw Exception(VTL_ERROR_BAD_PARAMETER) << "Bad " << name << " parameter: " << count;
 }
@@ -79,19 +74,14 @@ GraphNode* OnnxGraphImporter::ResolveInput(const std::string& name) {
   if (colon != std::string::npos && !graph->HasOperation(name)) {
     const std::string producer = name.substr(0, colon) + ":0";
     const int32_t port = Stoi(name.substr(colon + 1));
-    GraphNode* source = graph->FindNode(producer);
-    if (!source) ThrowOperationNotFound(producer);
     vtl_op_desc desc{};
     desc.op_type = VTL_OP_PORT;
     desc.op_name = name.c_str();
-    desc.port.input = OpHandle(source);
+    desc.port.input = OpHandle(graph->FindNode(producer));
     desc.port.port = static_cast<uint32_t>(port);
-    GraphNode* node = graph->GetNode(CreateOperationFromDesc(*graph, desc));
-    forwarding[node] = node;
+    AddOperation(desc);
   }
-  GraphNode* node = graph->FindNode(name);
-  if (!node) ThrowOperationNotFound(name);
-  return UnorderedMapAt(forwarding, node);
+  return UnorderedMapAt(forwarding, graph->FindNode(name));
 }
 
 const onnx::TensorProto* OnnxGraphImporter::LookupInitializer(const std::string& name) const {
@@ -201,7 +191,6 @@ std::vector<GraphNode*> OnnxGraphImporter::RemoveUnusedInitializers(
     const std::vector<GraphNode*>& nodes) {
   std::vector<GraphNode*> removed;
   for (GraphNode* node : nodes) {
-    if (std::find(removed.begin(), removed.end(), node) != removed.end()) continue;
     if (!initializer_consts_.contains(node)) continue;
     if (!RemoveIfUnconsumed(*graph, node)) continue;
     initializer_consts_.erase(node);

@@ -104,7 +104,7 @@ int32_t TfGraphImporter::ConvertVariableV2() {
   if (current + 1 >= graph_def->node_size() || graph_def->node(current + 1).op() != "Assign")
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA) << "Expected Assign after Variable";
   const tensorflow::NodeDef& assign = graph_def->node(current + 1);
-  const std::vector<std::string> references = VTL::CheckInputCount(assign, 2);
+  const InputNames& references = VTL::CheckInputCount(assign, 2);
   if (references[0] != variable.name())
     throw Exception(VTL_ERROR_UNSUPPORTED_DATA)
         << "Assign after Variable has input: " << references[0]

@@ -17,6 +17,9 @@
 
 namespace VTL {
 
+// A node's input references, as the GraphDef holds them.
+using InputNames = google::protobuf::RepeatedPtrField<std::string>;
+
 class TfGraphImporter;
 
 // Converts the node at the importer's `current` index; returns the number of nodes consumed.
@@ -44,7 +47,7 @@ class TfGraphImporter {
   int32_t CreateCustomOperation(vtl_op_type code);
 
   // Toolkit. Input counts: -140 "Expected <n> inputs, got <m>: <references>".
-  std::vector<std::string> CheckInputCount(size_t expected) const;
+  const InputNames& CheckInputCount(size_t expected) const;
   // "name:k" becomes a Port named like the reference, on the node that name forwards to.
   std::vector<GraphNode*> GetInputs(size_t expected);
   GraphNode* AddOperation(const vtl_op_desc& desc);
@@ -121,7 +124,7 @@ class TfGraphImporter {
 };
 
 // -140 "Expected <n> inputs, got <m>: <references>" for any node.
-std::vector<std::string> CheckInputCount(const tensorflow::NodeDef& node, size_t expected);
+const InputNames& CheckInputCount(const tensorflow::NodeDef& node, size_t expected);
 
 // "NHWC" 241, "NCHW" 240; else -180 "Unsupported data format: <s>".
 vtl_layout ParseDataFormat(const std::string& format);

@@ -14,29 +14,29 @@
 namespace VTL {
 
 vtl_op_desc MakeDesc(vtl_op_type type, const std::string& name) {
-  vtl_op_desc desc;
-  std::memset(&desc, 0, sizeof(desc));
+  vtl_op_desc desc{};
   desc.op_type = type;
   desc.op_name = name.c_str();
   return desc;
 }
 
-std::vector<std::string> CheckInputCount(const tensorflow::NodeDef& node, size_t expected) {
-  std::vector<std::string> references(node.input().begin(), node.input().end());
-  if (references.size() != expected)
+const InputNames& CheckInputCount(const tensorflow::NodeDef& node, size_t expected) {
+  if (static_cast<size_t>(node.input_size()) != expected) {
+    const std::vector<std::string> references(node.input().begin(), node.input().end());
     throw Exception(VTL_ERROR_INTERNAL) << "Expected " << expected << " inputs, got "
                                         << references.size() << ": " << Join{&references, ", "};
-  return references;
+  }
+  return node.input();
 }
 
-std::vector<std::string> TfGraphImporter::CheckInputCount(size_t expected) const {
+const InputNames& TfGraphImporter::CheckInputCount(size_t expected) const {
   return VTL::CheckInputCount(Node(), expected);
 }
 
 std::vector<GraphNode*> TfGraphImporter::GetInputs(size_t expected) {
-  const std::vector<std::string> references = CheckInputCount(expected);
+  const InputNames& references = CheckInputCount(expected);
   std::vector<GraphNode*> inputs;
-  inputs.reserve(references.size());
+  inputs.reserve(expected);
   for (const std::string& reference : references) {
     const size_t colon = reference.find(':');
     if (colon != std::string::npos && !graph->HasOperation(reference)) {
@@ -119,9 +119,8 @@ bool TfGraphImporter::IsReferencedLater(const std::string& name) {
 
 bool TfGraphImporter::RemoveUnusedConstant(GraphNode* node) {
   if (IsReferencedLater(node->op->GetName())) return false;
-  auto entry = forwarding.find(node);
   if (!RemoveIfUnconsumed(*graph, node)) return false;
-  if (entry != forwarding.end()) forwarding.erase(entry);
+  forwarding.erase(node);
   return true;
 }
 

@@ -359,10 +359,10 @@ void AddOneOf(VTL::Graph& graph, VTL::GraphNode* source) {
   if constexpr (requires { record.shape.size(); }) record.shape = {1, 2, 0, 4};
   if constexpr (requires { record.data.size(); }) record.data = {1, 2, 3};
   std::vector<VTL::GraphNode*> inputs;
-  for (const VTL::AbstractTensor** ref : VTL::InputRefs(record)) {
-    *ref = source->op->GetOutput(0);
+  VTL::ForEachInputRef(record, [&](VTL::Ref& ref) {
+    ref = source->op->GetOutput(0);
     inputs.push_back(source);
-  }
+  });
   graph.AddOperation(std::move(inputs), VTL::MakeOperation(std::move(record)));
 }
 
@@ -383,11 +383,11 @@ void CheckCopy(const VTL::AbstractOp& copy, VTL::Graph& destination, const VTL::
   }
   const VTL::AbstractOp* source_x = source.order.front()->op.get();
   const VTL::AbstractOp* copy_x = destination.order.front()->op.get();
-  for (const VTL::AbstractTensor** ref : VTL::InputRefs(record)) {
-    ASSERT_NE(*ref, nullptr) << record.name;
-    EXPECT_EQ((*ref)->owner, copy_x) << record.name;
-    EXPECT_NE((*ref)->owner, source_x) << record.name;
-  }
+  VTL::ForEachInputRef(record, [&](VTL::Ref& ref) {
+    ASSERT_NE(ref, nullptr) << record.name;
+    EXPECT_EQ(ref->owner, copy_x) << record.name;
+    EXPECT_NE(ref->owner, source_x) << record.name;
+  });
 }
 
 TEST(Connect, CopiesOneOperationOfEveryBuiltInType) {
