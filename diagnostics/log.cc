@@ -2,11 +2,9 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 
 #include "base/text_conversion.h"
 
@@ -15,13 +13,8 @@ namespace VTL {
 int32_t ReadLogLevelFromEnvironment() {
   const char* value = std::getenv("VTL_LOG_LEVEL");
   if (!value) return LOG_INFO;
-  std::string name(value);
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static const std::unordered_map<std::string, int32_t> levels = {
-      {"DEBUG", LOG_DEBUG}, {"INFO", LOG_INFO},   {"WARNING", LOG_WARN},
-      {"WARN", LOG_WARN},   {"ERROR", LOG_ERROR}, {"NONE", LOG_NONE}};
-  auto it = levels.find(name);
-  return it == levels.end() ? LOG_INFO : it->second;
+  const LogLevelName* found = FindLogLevel(value);
+  return found ? found->level : LOG_INFO;
 }
 
 // Order matters: the effective level starts from the configured one.
@@ -36,11 +29,16 @@ int32_t SetLoggingEnabled(bool enabled) {
 
 std::ostream& operator<<(std::ostream& os, LogLevel level) {
   switch (level) {
-    case LOG_DEBUG: return os << "DEBUG";
-    case LOG_INFO: return os << "INFO";
-    case LOG_WARN: return os << "WARN";
-    case LOG_ERROR: return os << "ERROR";
-    case LOG_NONE: return os << "NONE";
+    case LOG_DEBUG:
+      return os << "DEBUG";
+    case LOG_INFO:
+      return os << "INFO";
+    case LOG_WARN:
+      return os << "WARN";
+    case LOG_ERROR:
+      return os << "ERROR";
+    case LOG_NONE:
+      return os << "NONE";
   }
   return os << "Unknown(" << static_cast<uint32_t>(level) << ")";
 }

@@ -7,16 +7,9 @@
 #include <sstream>
 
 #include "base/exception.h"
+#include "diagnostics/log_levels.h"
 
 namespace VTL {
-
-enum LogLevel : int32_t {
-  LOG_DEBUG = 0,
-  LOG_INFO = 1,
-  LOG_WARN = 2,
-  LOG_ERROR = 3,
-  LOG_NONE = 4,
-};
 
 std::ostream& operator<<(std::ostream& os, LogLevel level);
 
@@ -54,7 +47,7 @@ void WriteLogLine(const std::string& line);
 }  // namespace VTL
 
 // Streams a line only when the level lets it through: VTL_LOG(VTL::LOG_INFO) << "text";
-#define VTL_LOG(level) \
+#define VTL_LOG(level)               \
   if (!::VTL::IsLogEnabled(level)) { \
-  } else \
+  } else                             \
     ::VTL::LogMessage(level)

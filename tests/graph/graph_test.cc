@@ -14,16 +14,6 @@ namespace {
 using namespace VTL;
 
 template <class P>
-P Record(const char* name, std::vector<uint32_t> dtypes = {100},
-         std::vector<uint32_t> layouts = {240}) {
-  P params;
-  params.name = name;
-  params.output_dtypes = std::move(dtypes);
-  params.output_layouts = std::move(layouts);
-  return params;
-}
-
-template <class P>
 std::unique_ptr<AbstractOp> Op(const char* name, std::vector<uint32_t> dtypes = {100},
                                std::vector<uint32_t> layouts = {240}) {
   return MakeOperation(Record<P>(name, std::move(dtypes), std::move(layouts)));

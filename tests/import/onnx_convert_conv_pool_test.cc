@@ -305,7 +305,7 @@ TEST_F(OnnxConvPool, Refusals) {
          m.Floats("W", {1, 3, 8, 8}, std::vector<float>(192, 0.0f));
          m.Node("GlobalAveragePool", {"W"}, {"y"});
        },
-       VTL_ERROR_INTERNAL, "Error parsing y:GlobalAveragePool: " + NotFoundMessage("W")},
+       VTL_ERROR_INTERNAL, "Error parsing y:GlobalAveragePool: " + NotFound("W")},
       {"pool of two inputs",
        [](OnnxBuilder& m) {
          m.Input("x");

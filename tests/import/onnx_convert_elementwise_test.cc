@@ -122,7 +122,7 @@ TEST_F(OnnxAlphaActivation, Refusals) {
     model_.Input("x");
     model_.Floats("w", {1, 3, 8, 8}, std::vector<float>(192, 0.0f));
     Attr(model_.Node(a.op_type, {"w"}, {"y"}), "alpha", 0.5f);
-    EXPECT_TRUE(Fails(LoadBoth(), VTL_ERROR_INTERNAL, prefix + NotFoundMessage("w")));
+    EXPECT_TRUE(Fails(LoadBoth(), VTL_ERROR_INTERNAL, prefix + NotFound("w")));
     Reset();
     model_.Input("x");
     Attr(model_.Node(a.op_type, {"x", "x"}, {"y"}), "alpha", 0.5f);

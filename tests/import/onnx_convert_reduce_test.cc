@@ -109,7 +109,7 @@ TEST_F(OnnxReduce, Refusals) {
          m.Int64s("axes", {1}, {1});
          Attr(m.Node("ReduceSum", {"x", "axes"}, {"y"}), "axes", std::vector<int64_t>{1});
        },
-       VTL_ERROR_INTERNAL, "Error parsing y:ReduceSum: " + NotFoundMessage("axes")},
+       VTL_ERROR_INTERNAL, "Error parsing y:ReduceSum: " + NotFound("axes")},
       {"axes as an earlier node's output",
        [](OnnxBuilder& m) {
          m.Input("x");

@@ -210,7 +210,7 @@ TEST_F(OnnxResize, Refusals) {
          Image(m);
          ResizeNode(m, {"x", "", "", "sz"});
        },
-       VTL_ERROR_INTERNAL, "Error parsing y:Resize: " + NotFoundMessage("")},
+       VTL_ERROR_INTERNAL, "Error parsing y:Resize: " + NotFound("")},
       {"short scales under an earlier node's name",
        [](OnnxBuilder& m) {
          Image(m);

@@ -231,7 +231,7 @@ TEST_F(OnnxShape, Refusals) {
          m.Floats("w", {3}, {1, 2, 3});
          Attr(m.Node("Squeeze", {"w"}, {"y"}), "axes", std::vector<int64_t>{0});
        },
-       VTL_ERROR_INTERNAL, "Error parsing y:Squeeze: " + NotFoundMessage("w")},
+       VTL_ERROR_INTERNAL, "Error parsing y:Squeeze: " + NotFound("w")},
       {"Squeeze axis beyond int32",
        [](OnnxBuilder& m) {
          OneNode(m, "Squeeze", [](auto& n) { Attr(n, "axes", std::vector<int64_t>{-2147483649}); });

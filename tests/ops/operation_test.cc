@@ -8,27 +8,20 @@
 
 #include "base/exception.h"
 #include "ops/builders.h"
+#include "tests/support/graph_builder.h"
 #include "tests/support/status.h"
 #include "tests/support/throws.h"
 
 namespace {
 
 using namespace VTL;
+using vtl_test::Record;
 using vtl_test::Throws;
 
 std::string Printed(int32_t code) {
   std::ostringstream os;
   os << static_cast<vtl_op_type>(code);
   return os.str();
-}
-
-template <class P>
-P Record(const char* name, std::vector<uint32_t> dtypes, std::vector<uint32_t> layouts) {
-  P params;
-  params.name = name;
-  params.output_dtypes = std::move(dtypes);
-  params.output_layouts = std::move(layouts);
-  return params;
 }
 
 TEST(Operation, PortsAreCountedByTheLayouts) {

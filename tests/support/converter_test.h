@@ -172,9 +172,6 @@ inline std::string DataTypeRefusal(const std::string& input, const std::string& 
   return "Bad " + input + " data type: " + dtype + ", supported: " + allowed;
 }
 inline const std::string kNoPort0 = "Bad port index: 0, must less than: 0";
-inline std::string NotFound(const std::string& name) {
-  return "Operation not found: " + name + ". Ensure the graph is valid and topologically sorted";
-}
 inline const std::string kNullHandle = "Bad abstract operation handle";
 inline std::string DataTypeMismatch(const std::string& first, const std::string& second,
                                     const std::string& first_dtype,

@@ -5,12 +5,24 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/handles.h"
 #include "graph/graph.h"
 #include "vtl/vtl.h"
 
 namespace vtl_test {
+
+// A parameter record with its name and output codes, to build an operation apart from a graph.
+template <class P>
+P Record(const char* name, std::vector<uint32_t> dtypes = {100},
+         std::vector<uint32_t> layouts = {240}) {
+  P params;
+  params.name = name;
+  params.output_dtypes = std::move(dtypes);
+  params.output_layouts = std::move(layouts);
+  return params;
+}
 
 inline vtl_tensor_info Info(vtl_dtype dtype, vtl_layout layout, uint32_t d0 = 0, uint32_t d1 = 0,
                             uint32_t d2 = 0, uint32_t d3 = 0, uint32_t d4 = 0) {

@@ -61,8 +61,4 @@ void OneNode(OnnxBuilder& m, const char* op_type, F&& attributes,
   attributes(m.Node(op_type, inputs, {"y"}));
 }
 
-inline std::string NotFoundMessage(const std::string& name) {
-  return "Operation not found: " + name + ". Ensure the graph is valid and topologically sorted";
-}
-
 }  // namespace vtl_test

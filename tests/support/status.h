@@ -22,4 +22,9 @@ inline testing::AssertionResult Fails(vtl_status got, vtl_status status,
   return testing::AssertionSuccess();
 }
 
+// The graph's refusal of a name that no operation has.
+inline std::string NotFound(const std::string& name) {
+  return "Operation not found: " + name + ". Ensure the graph is valid and topologically sorted";
+}
+
 }  // namespace vtl_test

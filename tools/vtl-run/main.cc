@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -14,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "base/data_types.h"
 #include "base/layouts.h"
 #include "base/status_names.h"
+#include "diagnostics/log_levels.h"
 #include "ops/op_type_names.h"
 #include "vtl/vtl.h"
 
@@ -147,12 +146,10 @@ int WholeNumber(const std::string& option, const std::string& text) {
 }
 
 std::string LogLevel(const std::string& text) {
-  std::string upper = text;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static const std::set<std::string> levels = {"DEBUG", "INFO", "WARN", "WARNING", "ERROR", "NONE"};
-  if (!levels.count(upper))
+  const VTL::LogLevelName* found = VTL::FindLogLevel(text);
+  if (!found)
     throw UsageError("--log-level takes DEBUG, INFO, WARN, ERROR or NONE, not \"" + text + "\"");
-  return upper;
+  return found->name;
 }
 
 Options Parse(int argc, char** argv) {
