@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  onnx_fuzz::LoadAndWalk(data, size, VTL_GRAPH_FORMAT_ONNX_TEXT);
+  vtl_fuzz::LoadAndWalk(data, size, VTL_GRAPH_FORMAT_ONNX_TEXT);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/handles.h"
+#include "fuzz/graph_walk.h"
 #include "graph/graph.h"
 #include "import/qmodel/qmodel_reader.h"
 #include "ops/params.h"
@@ -39,12 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const uint8_t empty = 0;
-  const uint8_t* bytes = size ? data : &empty;
-  vtl_graph graph = nullptr;
-  if (vtlLoadGraphFromBuffer(nullptr, size, bytes, VTL_GRAPH_FORMAT_QMODEL_BUFFER, &graph) !=
-      VTL_OK)
-    return 0;
+  vtl_graph graph = vtl_fuzz::LoadBuffer(data, size, VTL_GRAPH_FORMAT_QMODEL_BUFFER);
+  if (!graph) return 0;
   const VTL::Graph& loaded = *VTL::FromHandle(graph);
   const auto& params = dynamic_cast<const VTL::QModelParams&>(loaded.order.at(0)->op->GetParams());
   WalkContainer(*params.container);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/graph_walk.h"
 #include "tools/vtl-pack/qmodel_writer.h"
 #include "vtl/vtl.h"
 
@@ -61,26 +62,6 @@ vtlpack::Bytes Pack(std::string_view parts_text) {
   vtlpack::Container container;
   container.entries = std::vector<vtlpack::Entry>{std::move(entry)};
   return vtlpack::BuildContainer(container);
-}
-
-void Touch(const char* text) {
-  while (text && *text) sink = sink + static_cast<unsigned char>(*text++);
-}
-
-// Reads everything that describing the loaded graph hands out.
-void Describe(vtl_graph graph) {
-  vtl_ops ops{};
-  if (vtlGetGraphOperations(graph, &ops) == VTL_OK) {
-    for (size_t i = 0; i < ops.num_items; ++i) {
-      vtl_op_desc desc{};
-      if (vtlGetOperationDesc(ops.items[i], &desc) == VTL_OK) Touch(desc.op_name);
-    }
-  }
-  for (auto list : {vtlGetGraphInputNames, vtlGetGraphOutputNames}) {
-    vtl_strings names{};
-    if (list(graph, &names) != VTL_OK) continue;
-    for (size_t i = 0; i < names.num_items; ++i) Touch(names.items[i]);
-  }
 }
 
 std::vector<std::string> ModelNames(vtl_model model, bool inputs) {
@@ -171,9 +152,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const uint8_t empty = 0;
   vtlpack::Bytes packed;
-  const uint8_t* bytes = size ? data : &empty;
+  const uint8_t* bytes = data;
   size_t length = size;
   if (size && (data[0] & 1)) {
     try {
@@ -184,11 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes = packed.data();
     length = packed.size();
   }
-  vtl_graph graph = nullptr;
-  if (vtlLoadGraphFromBuffer(nullptr, length, bytes, VTL_GRAPH_FORMAT_QMODEL_BUFFER, &graph) !=
-      VTL_OK)
-    return 0;
-  Describe(graph);
+  vtl_graph graph = vtl_fuzz::LoadBuffer(bytes, length, VTL_GRAPH_FORMAT_QMODEL_BUFFER);
+  if (!graph) return 0;
+  vtl_fuzz::WalkGraph(graph);
   const uint8_t last = size ? data[size - 1] : 0;
   Road(graph, last & 1, last);
   return 0;

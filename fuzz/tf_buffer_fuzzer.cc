@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (graph_def.ParseFromArray(data, static_cast<int>(size)) &&
       vtl_fuzz::AsksForHugeConstants(graph_def))
     return 0;
-  vtl_fuzz::LoadAndDescribe(data, size, VTL_GRAPH_FORMAT_TF_BUFFER);
+  vtl_fuzz::LoadAndWalk(data, size, VTL_GRAPH_FORMAT_TF_BUFFER);
   return 0;
 }

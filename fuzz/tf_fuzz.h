@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/graph_walk.h"
 #include "import/tf/graph_def.pb.h"
 #include "vtl/vtl.h"
 
@@ -35,24 +36,6 @@ inline void Initialize() {
   vtlSetLoggingEnabled(nullptr, VTL_FALSE);
   // The text parser reports every refused input on standard error.
   google::protobuf::SetLogHandler(nullptr);
-}
-
-// Loads the buffer in the format and describes every operation of the graph.
-inline void LoadAndDescribe(const uint8_t* data, size_t size, vtl_graph_format format) {
-  static const uint8_t empty = 0;
-  vtl_graph graph = nullptr;
-  if (vtlLoadGraphFromBuffer(nullptr, size, size ? data : &empty, format, &graph) != VTL_OK) return;
-  vtl_ops ops{};
-  if (vtlGetGraphOperations(graph, &ops) == VTL_OK) {
-    for (size_t i = 0; i < ops.num_items; ++i) {
-      vtl_op_desc desc{};
-      vtlGetOperationDesc(ops.items[i], &desc);
-    }
-  }
-  vtl_strings names{};
-  vtlGetGraphInputNames(graph, &names);
-  vtlGetGraphOutputNames(graph, &names);
-  vtlReleaseGraph(graph);
 }
 
 }  // namespace vtl_fuzz

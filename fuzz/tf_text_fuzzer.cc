@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parser.ParseFromString(std::string(reinterpret_cast<const char*>(data), size), &graph_def) &&
       vtl_fuzz::AsksForHugeConstants(graph_def))
     return 0;
-  vtl_fuzz::LoadAndDescribe(data, size, VTL_GRAPH_FORMAT_TF_TEXT);
+  vtl_fuzz::LoadAndWalk(data, size, VTL_GRAPH_FORMAT_TF_TEXT);
   return 0;
 }
