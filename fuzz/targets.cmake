@@ -1,8 +1,7 @@
 # Fuzz targets, built with clang and linked with libFuzzer: one per fuzz/*_fuzzer.cc.
 
-# Warnings are enforced by the main build; clang's own set does not fail this one. Shared
-# libraries take the sanitizer runtimes from the fuzzer executable, as clang intends, so they
-# may not insist on resolving every symbol themselves.
+# Shared libraries take the sanitizer runtimes from the fuzzer executable, as clang intends, so
+# they may not insist on resolving every symbol themselves.
 function(vtl_fuzz_relax_targets dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
@@ -13,7 +12,7 @@ function(vtl_fuzz_relax_targets dir)
     foreach(property COMPILE_OPTIONS LINK_OPTIONS)
       get_target_property(values ${target} ${property})
       if(values)
-        list(REMOVE_ITEM values -Werror -Wl,--no-undefined)
+        list(REMOVE_ITEM values -Wl,--no-undefined)
         set_target_properties(${target} PROPERTIES ${property} "${values}")
       endif()
     endforeach()

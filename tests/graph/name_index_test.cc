@@ -31,14 +31,17 @@ struct Nodes {
 TEST(NameIndex, RemovalFromOneProbeRunKeepsTheRestReachable) {
   constexpr uint64_t kSameHash = 5;
   Nodes nodes;
+  // append, not "n" + std::string: g++ 12 at -O3 reports a false -Wrestrict on that form.
   for (int i = 0; i < 40; ++i)
-    EXPECT_EQ(nodes.index.Insert(nodes.Add("n" + std::to_string(i)), kSameHash), nullptr);
+    EXPECT_EQ(nodes.index.Insert(nodes.Add(std::string("n").append(std::to_string(i))), kSameHash),
+              nullptr);
   EXPECT_EQ(nodes.index.Insert(nodes.Add("n7"), kSameHash), &nodes.storage[7]);
   for (int i = 0; i < 40; i += 3) EXPECT_TRUE(nodes.index.Erase(&nodes.storage[i], kSameHash));
   EXPECT_FALSE(nodes.index.Erase(&nodes.storage[0], kSameHash));
   for (int i = 0; i < 40; ++i) {
     GraphNode* expected = i % 3 == 0 ? nullptr : &nodes.storage[i];
-    EXPECT_EQ(nodes.index.Find("n" + std::to_string(i), kSameHash), expected) << i;
+    EXPECT_EQ(nodes.index.Find(std::string("n").append(std::to_string(i)), kSameHash), expected)
+        << i;
   }
   EXPECT_EQ(nodes.index.size(), 26u);
 }

@@ -362,8 +362,10 @@ TEST(TfImportTest, VariableRefusals) {
 TEST(TfImportTest, AFailureInTheLastNodeReleasesTheGraph) {
   TfGraph g;
   g.FloatConst("c0", {2}, {1.0f, 2.0f});
+  // append, not "c" + std::string: g++ 12 at -O3 reports a false -Wrestrict on that form.
   for (int i = 1; i < 200; ++i)
-    g.Node("c" + std::to_string(i), "Relu", {"c" + std::to_string(i - 1)});
+    g.Node(std::string("c").append(std::to_string(i)), "Relu",
+           {std::string("c").append(std::to_string(i - 1))});
   g.Node("bad", "Relu", {"nowhere"});
   EXPECT_TRUE(RefusedInBothFormats(
       g, VTL_ERROR_INTERNAL,
