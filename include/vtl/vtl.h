@@ -16,8 +16,9 @@
  * around a model's dynamic parameters. Calls on different objects may overlap; calls on one
  * graph, context, model or tensor must not (vtlSetModelDynamicParam and
  * vtlGetModelDynamicParam may overlap anything on their model). A bound tensor must not be
- * mapped while its model's vtlInfer runs on another thread. The last error is per thread. The
- * operation-type registry has its own rule, given where its functions are declared. */
+ * mapped while its model's vtlInfer runs on another thread. The last error is per thread.
+ * Registering and unregistering operation types are the exception: their rule is given where
+ * they are declared. */
 #ifndef VTL_VTL_H_
 #define VTL_VTL_H_
 
@@ -255,9 +256,13 @@ VTL_API void vtlReleaseContext(vtl_context context);
 /* Graphs. The `reserved` arguments are not read; pass NULL. */
 /* Loads a graph from a file chosen by its extension (case matters): .qmodel (a packaged model)
  * and .jmodel (a scheduler graph description) give a graph of one packaged-model operation
- * (type VTL_OP_QMODEL); .onnx, .onnxtxt, .pb and .pbtxt graphs, where their importers are
- * built, can be listed and joined but not run. A missing path fails with -130, another
- * extension with -180, a corrupt container with -140 and the reader's own message. */
+ * (type VTL_OP_QMODEL); .onnx, .onnxtxt, .pb and .pbtxt graphs, whose importers every build
+ * has, can be listed and joined but not run. A missing path fails with -130, another extension
+ * with -180, a corrupt container with -140 and the reader's own message.
+ * The path is read as Unicode code points, one per wchar_t, converted to UTF-8, and those bytes
+ * are opened: a file whose name is not valid UTF-8 cannot be opened, and a path holding a
+ * surrogate or a value above U+10FFFF fails with -140, "Failed to convert UTF-16 to UTF-8, error:
+ * 84". */
 VTL_API vtl_status vtlLoadGraphFromFile(void* reserved, const wchar_t* path, vtl_graph* graph);
 /* As vtlLoadGraphFromFile, from `size` bytes in the given format. A packaged-model buffer (500)
  * is read in place and must stay unchanged until the graph and every model created from it are
@@ -294,10 +299,12 @@ VTL_API vtl_status vtlGetGraphOutputNames(vtl_graph graph, vtl_strings* names);
 VTL_API vtl_status vtlConnectGraphs(vtl_graph head_graph, vtl_graph tail_graph,
                                     size_t num_connections, const char** head_outputs,
                                     const char** tail_inputs, vtl_graph* connected_graph);
-/* The operation-type registry is process-wide and not locked, by design: registering and
- * unregistering must not overlap any other call, on another thread, that creates, describes,
- * joins or prints operations (vtlCreateOperation, vtlGetOperationDesc, vtlConnectGraphs, the
- * loaders, and any call while the log is at DEBUG). */
+/* The operation-type registry is process-wide and not locked, by design. Registrations and
+ * unregistrations must not overlap one another, on any two threads, nor any call on another
+ * thread that uses the registry: one that creates, describes, joins or prints operations
+ * (vtlCreateOperation, vtlGetOperationDesc, vtlConnectGraphs, the loaders, and any call while
+ * the log is at DEBUG). A caller that registers or unregisters from several threads serialises
+ * those calls itself. */
 /* Registers a caller-defined operation type under a new code (9001 upward, never reused); the
  * name is copied, and the callback runs on the creating thread for every operation of the type.
  * A name already registered fails with -110. */
