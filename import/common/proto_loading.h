@@ -1,4 +1,6 @@
-// Reading a protobuf message from a file or a buffer, in the binary or the text format.
+// Reading a protobuf message from a file or a buffer, in the binary or the text format. What
+// protobuf reports while it parses goes to the library's log, the text parser's errors as
+// "Error parsing text-format <type>: <line>:<column>: <reason>" at ERROR (warnings at WARN).
 #pragma once
 
 #include <cstddef>

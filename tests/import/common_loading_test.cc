@@ -1,12 +1,18 @@
 // Reading protobuf messages from files and buffers, and the node loop's wrapping.
+#include <google/protobuf/stubs/logging.h>
 #include <gtest/gtest.h>
 #include <onnx/onnx_pb.h>
 
 #include <climits>
+#include <functional>
+#include <thread>
 
 #include "base/text_conversion.h"
 #include "import/common/node_loop.h"
 #include "import/common/proto_loading.h"
+#include "import/common/protobuf_log.h"
+#include "import/tf/graph_def.pb.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/throws.h"
 
@@ -73,6 +79,156 @@ TEST_F(ProtoLoadingTest, DeeplyNestedTextIsRefusedNotOverflowed) {
   text = "graph { " + text + " }";
   EXPECT_TRUE(Throws([&] { VTL::ParseTextBuffer(text, read_); }, VTL_ERROR_BAD_MODEL,
                      "Error reading text protobuf:\n" + text));
+}
+
+// A GraphDef whose one node's name is the byte 0xff, which a proto3 string field refuses.
+const std::string kBadUtf8GraphDef("\x0a\x03\x0a\x01\xff", 5);
+const std::string kBadUtf8Line =
+    "ERROR: String field 'tensorflow.NodeDef.name' contains invalid UTF-8 data when parsing a "
+    "protocol buffer. Use the 'bytes' type if you intend to send raw bytes. \n";
+
+// What the parse wrote to standard error at the given log level.
+template <class F>
+std::string LoggedAt(int32_t level, F&& parse) {
+  LogCapture capture(level);
+  parse();
+  return capture.Take();
+}
+
+TEST_F(ProtoLoadingTest, TextParserComplaintsAreLogLinesWithTheirPosition) {
+  const std::string onnx_head = "ERROR: Error parsing text-format onnx.ModelProto: ";
+  const std::string tf_head = "ERROR: Error parsing text-format tensorflow.GraphDef: ";
+  struct Case {
+    bool onnx;
+    std::string text;
+    bool parses;
+    std::string logged;  // at WARN
+  } cases[] = {
+      {true, "garbage: 1", false,
+       onnx_head + "1:8: Message type \"onnx.ModelProto\" has no field named \"garbage\".\n"},
+      {true, "graph { name: \"a\n\" }", false,
+       onnx_head + "1:17: String literals cannot cross line boundaries.\n" + onnx_head +
+           "2:4: Unexpected end of string.\n" + onnx_head + "2:4: Expected identifier, got: \n"},
+      {false, "node {\n  name: 1 }", false, tf_head + "2:9: Expected string, got: 1\n"},
+      {false, "version: 1", true,
+       "WARN: Warning parsing text-format tensorflow.GraphDef: 1:11: text format contains "
+       "deprecated field \"version\"\n"},
+  };
+  tensorflow::GraphDef graph_def;
+  for (const Case& c : cases) {
+    google::protobuf::Message& message = c.onnx
+                                             ? static_cast<google::protobuf::Message&>(read_)
+                                             : static_cast<google::protobuf::Message&>(graph_def);
+    const auto path = dir_.Write("model.txt", c.text);
+    const std::function<void()> parses[] = {
+        [&] { VTL::ParseTextBuffer(c.text, message); },
+        [&] { VTL::ParseTextFile(Wide(path).c_str(), message); },
+    };
+    for (const auto& parse : parses) {
+      const auto attempt = [&] {
+        try {
+          parse();
+          EXPECT_TRUE(c.parses) << c.text;
+        } catch (const VTL::Exception&) {
+          EXPECT_FALSE(c.parses) << c.text;
+        }
+      };
+      EXPECT_EQ(LoggedAt(VTL::LOG_NONE, attempt), "") << c.text;
+      EXPECT_EQ(LoggedAt(VTL::LOG_WARN, attempt), c.logged) << c.text;
+    }
+  }
+}
+
+TEST_F(ProtoLoadingTest, BinaryParsersLogThroughTheLibrary) {
+  tensorflow::GraphDef graph_def;
+  const auto path = dir_.Write("bad.pb", kBadUtf8GraphDef);
+  const std::function<void()> parses[] = {
+      [&] {
+        EXPECT_TRUE(Throws(
+            [&] {
+              VTL::ParseBinaryBuffer(kBadUtf8GraphDef.data(), kBadUtf8GraphDef.size(), graph_def);
+            },
+            VTL_ERROR_BAD_MODEL, "Error parsing buffer data"));
+      },
+      [&] {
+        EXPECT_TRUE(Throws([&] { VTL::ParseBinaryFile(Wide(path).c_str(), graph_def); },
+                           VTL_ERROR_BAD_MODEL, "Error reading file: " + path.string()));
+      },
+  };
+  for (const auto& parse : parses) {
+    EXPECT_EQ(LoggedAt(VTL::LOG_NONE, parse), "");
+    EXPECT_EQ(LoggedAt(VTL::LOG_ERROR, parse), kBadUtf8Line);
+  }
+}
+
+TEST(ProtobufLog, RoutesOnlyTheLibrarysOwnCalls) {
+  const auto log_all = [] {
+    GOOGLE_LOG(INFO) << "info";
+    GOOGLE_LOG(WARNING) << "warning";
+    GOOGLE_LOG(ERROR) << "error";
+  };
+  EXPECT_EQ(LoggedAt(VTL::LOG_DEBUG,
+                     [&] {
+                       VTL::ProtobufLogScope outer;
+                       { VTL::ProtobufLogScope inner; }
+                       log_all();
+                     }),
+            "INFO: info\nWARN: warning\nERROR: error\n");
+  // Outside, the handler protobuf had before, its own default here, whatever the library's level.
+  const std::string elsewhere = LoggedAt(VTL::LOG_NONE, [&] {
+    { VTL::ProtobufLogScope ended; }
+    GOOGLE_LOG(ERROR) << "error";
+  });
+  EXPECT_EQ(elsewhere.rfind("[libprotobuf ERROR ", 0), 0u) << elsewhere;
+  EXPECT_TRUE(elsewhere.ends_with("] error\n")) << elsewhere;
+}
+
+void ForeignHandler(google::protobuf::LogLevel, const char*, int, const std::string&) {}
+void EarlierHandler(google::protobuf::LogLevel, const char*, int, const std::string&) {}
+
+TEST(ProtobufLog, UnloadLeavesANewerHandlerInPlace) {
+  google::protobuf::LogHandler* const installed = google::protobuf::SetLogHandler(&ForeignHandler);
+  EXPECT_EQ(installed, &VTL::RouteProtobufLog);
+  VTL::RestoreProtobufLogHandler(&VTL::RouteProtobufLog, &EarlierHandler);
+  EXPECT_EQ(google::protobuf::SetLogHandler(&VTL::RouteProtobufLog), &ForeignHandler);
+  VTL::RestoreProtobufLogHandler(&VTL::RouteProtobufLog, &EarlierHandler);
+  EXPECT_EQ(google::protobuf::SetLogHandler(installed), &EarlierHandler);
+}
+
+// Loads on several threads at once, beside a thread that uses protobuf on its own.
+TEST(ProtobufLog, ConcurrentLoadsKeepTheirLines) {
+  constexpr int kThreads = 4, kRounds = 25;
+  const std::string text = "garbage: 1";
+  const std::string text_line =
+      "ERROR: Error parsing text-format onnx.ModelProto: 1:8: Message type \"onnx.ModelProto\" has "
+      "no field named \"garbage\".\n";
+  const std::string out = LoggedAt(VTL::LOG_ERROR, [&] {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&] {
+        onnx::ModelProto model;
+        tensorflow::GraphDef graph_def;
+        for (int i = 0; i < kRounds; ++i) {
+          EXPECT_THROW(VTL::ParseTextBuffer(text, model), VTL::Exception);
+          EXPECT_THROW(
+              VTL::ParseBinaryBuffer(kBadUtf8GraphDef.data(), kBadUtf8GraphDef.size(), graph_def),
+              VTL::Exception);
+        }
+      });
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) GOOGLE_LOG(WARNING) << "own";
+    });
+    for (std::thread& thread : threads) thread.join();
+  });
+  const auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(text_line), kThreads * kRounds);
+  EXPECT_EQ(count(kBadUtf8Line), kThreads * kRounds);
+  EXPECT_EQ(count("[libprotobuf WARNING "), kRounds);
+  EXPECT_EQ(count("] own\n"), kRounds);
 }
 
 TEST(NodeLoopTest, PrefixesFailuresAndKeepsTheirStatus) {

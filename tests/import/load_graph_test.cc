@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 #include "base/exception.h"
 #include "base/handles.h"
@@ -175,6 +176,41 @@ TEST_F(LoadGraphTest, ContainerFailuresReportTheReadersMessage) {
     EXPECT_EQ(log.Take(), "ERROR: " + message + "\n");
   }
   close(fd);
+}
+
+// The parser's reason is the library's log line, and with logging off nothing is written at all.
+TEST_F(LoadGraphTest, MalformedTextModelsLogTheParsersReason) {
+  const std::string onnx_text = "garbage: 1", tf_text = "node { garbage: 1 }";
+  const std::string onnx_line =
+      "ERROR: Error parsing text-format onnx.ModelProto: 1:8: Message type \"onnx.ModelProto\" has "
+      "no field named \"garbage\".\n";
+  const std::string tf_line =
+      "ERROR: Error parsing text-format tensorflow.GraphDef: 1:15: Message type "
+      "\"tensorflow.NodeDef\" has no field named \"garbage\".\n";
+  const struct {
+    std::function<vtl_status()> load;
+    std::string parser_line;
+    std::string message;
+  } cases[] = {
+      {[&] { return LoadFile(dir_.Write("bad.onnxtxt", onnx_text)); }, onnx_line,
+       "Error parsing file data"},
+      {[&] { return LoadBuffer(onnx_text.data(), onnx_text.size(), VTL_GRAPH_FORMAT_ONNX_TEXT); },
+       onnx_line, "Error reading text protobuf:\n" + onnx_text},
+      {[&] { return LoadFile(dir_.Write("bad.pbtxt", tf_text)); }, tf_line,
+       "Error parsing file data"},
+      {[&] { return LoadBuffer(tf_text.data(), tf_text.size(), VTL_GRAPH_FORMAT_TF_TEXT); },
+       tf_line, "Error reading text protobuf:\n" + tf_text},
+  };
+  for (const auto& c : cases) {
+    {
+      LogCapture off(VTL::LOG_NONE);
+      EXPECT_TRUE(Fails(c.load(), VTL_ERROR_BAD_MODEL, c.message));
+      EXPECT_EQ(off.Take(), "");
+    }
+    LogCapture on(VTL::LOG_ERROR);
+    EXPECT_TRUE(Fails(c.load(), VTL_ERROR_BAD_MODEL, c.message));
+    EXPECT_EQ(on.Take(), c.parser_line + "ERROR: " + c.message + "\n");
+  }
 }
 
 TEST_F(LoadGraphTest, BufferDispatchRefusals) {
