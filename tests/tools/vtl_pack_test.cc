@@ -99,5 +99,33 @@ TEST(VtlPack, ToolFailuresAreOneLine) {
   }
 }
 
+// A manifest the tool cannot take is refused in one line, and no container is written.
+TEST(VtlPack, ToolRefusesManifestsItCannotTake) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "folder");
+  dir.Write("graph.json", std::string("{}"));
+  const std::string folder = (dir.path() / "folder").string();
+  const std::pair<const char*, std::string> cases[] = {
+      {R"({"entriez": []})",
+       R"(unknown field "entriez" in the manifest (known: "metadata", "entries"))"},
+      {R"({"entries": [{"name": "a"}, {"name": "b", "binary": []}]})",
+       R"(unknown field "binary" in entries[1] (known: "name", "type", "metadata", "data", )"
+       R"("binaries"))"},
+      {R"({"entries": [{"data": "folder"}]})", "cannot read " + folder + ": Is a directory"},
+      {R"({"entries": [{"data": "graph.json", "binaries": ["folder"]}]})",
+       "cannot read " + folder + ": Is a directory"},
+      {"", "cannot read " + dir.path().string() + ": Is a directory"},  // the manifest itself
+  };
+  const auto output = dir.path() / "out.qmodel";
+  for (const auto& [text, message] : cases) {
+    const auto manifest = *text ? dir.Write("m.json", std::string(text)) : dir.path();
+    const ProgramRun run =
+        RunProgram(dir, VTL_PACK_TOOL, manifest.string() + " " + output.string());
+    EXPECT_EQ(run.exit_code, 1) << text;
+    EXPECT_EQ(run.err, "vtl-pack: " + message + "\n") << text;
+    EXPECT_FALSE(std::filesystem::exists(output)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace vtl_test

@@ -149,5 +149,34 @@ TEST(VtlRunOnHvq2, ChecksTheInputFileSize) {
                 "input image takes 768 bytes, " + image.string() + " has 3");
 }
 
+// An input the model lacks and an output folder that cannot be made stop the tool before the
+// first inference.
+TEST(VtlRunOnHvq2, ChecksItsArgumentsBeforeRunning) {
+  VTL_REQUIRE_SIMULATED_DEVICE();
+  TempDir dir;
+  const auto model = dir.Write("sample.qmodel", vtlpack::BuildContainer(OruSampleContainer()));
+  const auto image = dir.Write("image.raw", std::vector<uint8_t>(kSampleImageBytes, 0)).string();
+  const auto file = dir.Write("notes.txt", std::string("x")).string();
+  const struct {
+    std::string arguments, line;
+    int exit_code;
+  } cases[] = {
+      {"--input image=" + image + " --input imag=" + image,
+       "--input imag: the model has no such input; its inputs are image (vtl-run --help lists "
+       "the options)",
+       2},
+      {"--output-dir " + file, "cannot create the output directory " + file + ": Not a directory",
+       1},
+      {"--output-dir " + file + "/out",
+       "cannot create the output directory " + file + "/out: Not a directory", 1},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunTool(dir, model.string() + " " + c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.arguments;
+    EXPECT_EQ(run.err, "vtl-run: " + c.line + "\n") << c.arguments;
+    EXPECT_EQ(run.out.find("inferences"), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace vtl_test

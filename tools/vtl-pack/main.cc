@@ -15,7 +15,7 @@ constexpr const char* kHelp =
     "options:\n"
     "  -h, --help   this text\n"
     "\n"
-    "The manifest is a JSON object; every field is optional:\n"
+    "The manifest is a JSON object; every field is optional; any other field is refused:\n"
     "  \"metadata\"   the container's metadata: an object of string values\n"
     "  \"entries\"    an array of entries, each an object of:\n"
     "    \"name\"       the entry's name\n"

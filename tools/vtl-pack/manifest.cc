@@ -2,8 +2,10 @@
 // {"metadata": {"key": "value"},
 //  "entries": [{"name": "net", "type": "ORU", "metadata": {"weights": "0"},
 //               "data": "graph.json", "binaries": ["weights.bin"]}]}
-#include <fstream>
+#include <algorithm>
+#include <initializer_list>
 #include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,19 @@ namespace vtlpack {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A misspelt field would otherwise be dropped without a word.
+void CheckFields(const Json& object, std::initializer_list<const char*> known,
+                 const std::string& where) {
+  for (const auto& [key, value] : object.items()) {
+    if (std::find(known.begin(), known.end(), key) != known.end()) continue;
+    std::string names;
+    for (const char* field : known)
+      names += (names.empty() ? "\"" : ", \"") + std::string(field) + '"';
+    throw std::runtime_error("unknown field \"" + key + "\" in " + where + " (known: " + names +
+                             ")");
+  }
+}
 
 Pairs ReadPairs(const Json& object, const char* where) {
   if (!object.is_object()) throw std::runtime_error(std::string(where) + " must be an object");
@@ -30,8 +45,10 @@ Bytes ReadPayload(const Json& name, const std::filesystem::path& folder) {
   return ReadBinaryFile(folder / name.get<std::string>());
 }
 
-Entry ReadEntry(const Json& json, const std::filesystem::path& folder) {
+Entry ReadEntry(const Json& json, size_t index, const std::filesystem::path& folder) {
   if (!json.is_object()) throw std::runtime_error("an entry must be an object");
+  CheckFields(json, {"name", "type", "metadata", "data", "binaries"},
+              "entries[" + std::to_string(index) + "]");
   Entry entry;
   if (json.contains("name")) entry.name = json.at("name").get<std::string>();
   if (json.contains("type")) {
@@ -52,15 +69,15 @@ Entry ReadEntry(const Json& json, const std::filesystem::path& folder) {
 }  // namespace
 
 Container ReadManifest(const std::filesystem::path& manifest) {
-  std::ifstream file(manifest);
-  if (!file) throw std::runtime_error("cannot open " + manifest.string());
+  const Bytes text = ReadBinaryFile(manifest);
   Json json;
   try {
-    json = Json::parse(file);
+    json = Json::parse(text);
   } catch (const Json::exception& e) {
     throw std::runtime_error(manifest.string() + ": " + e.what());
   }
   if (!json.is_object()) throw std::runtime_error("the manifest must be an object");
+  CheckFields(json, {"metadata", "entries"}, "the manifest");
   const std::filesystem::path folder = manifest.parent_path();
   Container container;
   try {
@@ -68,7 +85,7 @@ Container ReadManifest(const std::filesystem::path& manifest) {
     if (json.contains("entries")) {
       container.entries.emplace();
       for (const Json& entry : json.at("entries"))
-        container.entries->push_back(ReadEntry(entry, folder));
+        container.entries->push_back(ReadEntry(entry, container.entries->size(), folder));
     }
   } catch (const Json::exception& e) {
     throw std::runtime_error(manifest.string() + ": " + e.what());

@@ -89,9 +89,14 @@ uint8_t ParseEntryType(const std::string& text) {
 Bytes ReadBinaryFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open " + path.string());
-  Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw std::runtime_error("cannot read " + path.string());
-  return bytes;
+  // A folder opens like a file; its first read fails with an exception of the stream buffer.
+  try {
+    Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.bad()) return bytes;
+  } catch (const std::ios_base::failure& e) {
+    throw std::runtime_error("cannot read " + path.string() + ": " + e.code().message());
+  }
+  throw std::runtime_error("cannot read " + path.string());
 }
 
 void WriteBinaryFile(const std::filesystem::path& path, const Bytes& bytes) {

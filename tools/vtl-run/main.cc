@@ -271,9 +271,20 @@ int Run(const Options& o) {
   const vtl_model model = model_owner.handle;
   CALL(vtlPrepareContext, context);
 
+  const std::vector<std::string> input_names = Names(model, true);
+  // A misspelt name would otherwise leave the input it meant filled with the byte pattern.
+  for (const auto& input : o.inputs) {
+    if (std::find(input_names.begin(), input_names.end(), input.first) != input_names.end())
+      continue;
+    std::string known;
+    for (const auto& name : input_names) known += (known.empty() ? "" : ", ") + name;
+    throw UsageError("--input " + input.first + ": the model has no such input; " +
+                     (known.empty() ? "it has none" : "its inputs are " + known));
+  }
+
   std::vector<Tensor> tensors;
   std::vector<std::pair<std::string, vtl_tensor>> outputs;
-  for (const auto& name : Names(model, true)) {
+  for (const auto& name : input_names) {
     vtl_tensor_info info;
     CALL(vtlGetModelInputInfo, model, name.c_str(), &info);
     std::printf("input %s: %s\n", name.c_str(), Describe(info).c_str());
@@ -306,6 +317,14 @@ int Run(const Options& o) {
     outputs.emplace_back(name, tensor);
   }
 
+  // A folder that cannot be made is found before the inferences, not after them.
+  if (!o.output_dir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(o.output_dir, error);
+    if (error)
+      throw std::runtime_error("cannot create the output directory " + o.output_dir + ": " +
+                               error.message());
+  }
   std::vector<double> latencies;
   for (int i = 0; i < o.iterations; ++i) {
     auto start = std::chrono::steady_clock::now();
@@ -318,7 +337,6 @@ int Run(const Options& o) {
   std::printf("%d inferences: min %.1f us, median %.1f us\n", o.iterations, latencies.front(),
               latencies[latencies.size() / 2]);
 
-  if (!o.output_dir.empty()) std::filesystem::create_directories(o.output_dir);
   for (const auto& [name, tensor] : outputs) {
     void* data;
     size_t size = 0;
