@@ -115,6 +115,7 @@ TEST(VtlPack, ToolRefusesManifestsItCannotTake) {
       {R"({"entries": [{"data": "graph.json", "binaries": ["folder"]}]})",
        "cannot read " + folder + ": Is a directory"},
       {"", "cannot read " + dir.path().string() + ": Is a directory"},  // the manifest itself
+      {R"({"entries": {"net": {"name": "net"}}})", "entries must be an array of entries"},
   };
   const auto output = dir.path() / "out.qmodel";
   for (const auto& [text, message] : cases) {

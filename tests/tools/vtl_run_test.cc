@@ -165,6 +165,8 @@ TEST(VtlRunOnHvq2, ChecksItsArgumentsBeforeRunning) {
        "--input imag: the model has no such input; its inputs are image (vtl-run --help lists "
        "the options)",
        2},
+      {"--input image=" + dir.path().string(),
+       "cannot read " + dir.path().string() + ": Is a directory", 1},
       {"--output-dir " + file, "cannot create the output directory " + file + ": Not a directory",
        1},
       {"--output-dir " + file + "/out",

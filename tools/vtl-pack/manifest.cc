@@ -83,8 +83,10 @@ Container ReadManifest(const std::filesystem::path& manifest) {
   try {
     if (json.contains("metadata")) container.metadata = ReadPairs(json.at("metadata"), "metadata");
     if (json.contains("entries")) {
+      const Json& entries = json.at("entries");
+      if (!entries.is_array()) throw std::runtime_error("entries must be an array of entries");
       container.entries.emplace();
-      for (const Json& entry : json.at("entries"))
+      for (const Json& entry : entries)
         container.entries->push_back(ReadEntry(entry, container.entries->size(), folder));
     }
   } catch (const Json::exception& e) {

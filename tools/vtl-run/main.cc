@@ -206,7 +206,12 @@ void ApplyLogLevel(const Options& o, char** argv) {
 std::vector<char> ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  // A folder opens like a file; its first read fails with an exception of the stream buffer.
+  try {
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  } catch (const std::ios_base::failure& e) {
+    throw std::runtime_error("cannot read " + path + ": " + e.code().message());
+  }
 }
 
 // The platform's wide form (UTF-32) of a UTF-8 argument.
