@@ -393,7 +393,9 @@ VTL_API void vtlReleaseTensor(vtl_tensor tensor);
  * failure; never NULL. */
 VTL_API const char* vtlGetLastError(void);
 /* Switches the log on standard error off, or back to the level VTL_LOG_LEVEL chose when the
- * library was loaded (DEBUG, INFO, WARN, ERROR or NONE; INFO when unset). */
+ * library was loaded (DEBUG, INFO, WARN, ERROR or NONE; INFO when unset). What the protobuf
+ * library reports while a model is parsed is part of this log; its other messages go to the
+ * protobuf log handler installed before the library was loaded. */
 VTL_API void vtlSetLoggingEnabled(void* reserved, vtl_bool enabled);
 /* Switches the performance events on or off, whatever VTL_TL_ENABLE said at load. */
 VTL_API void vtlSetPerformanceTraceEnabled(void* reserved, vtl_bool enabled);
