@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,26 @@ namespace VTL {
 GraphNode* AddConstNode(Graph& graph, const std::string& name, vtl_dtype dtype, vtl_layout layout,
                         const std::vector<uint32_t>& dims, const void* data, size_t size);
 
+// Adds a Const as AddConstNode does without data, then gives it the tensor's byte size of zeroed
+// data, which `fill` writes in place: the constant's own data is the only copy.
+GraphNode* AddFilledConstNode(Graph& graph, const std::string& name, vtl_dtype dtype,
+                              vtl_layout layout, const std::vector<uint32_t>& dims,
+                              const std::function<void(std::span<uint8_t>)>& fill);
+
 // Removes a replaced constant only when no operation consumes it; returns whether it did.
 bool RemoveIfUnconsumed(Graph& graph, GraphNode* node);
+
+// The most bytes that the constants of one import may take beyond the bytes the model holds for
+// them: the build's VTL_IMPORT_EXPANSION_BYTES until a test sets another.
+uint64_t ImportExpansionLimit();
+
+// Adds the bytes that constant `name` takes beyond the model's own to an import's running total.
+// Past the limit -170 "Tensor <name> would take the expanded constants to <total> bytes, more
+// than the <limit> bytes that one import may expand", and the total stays as it was.
+void ChargeExpansion(uint64_t& total, uint64_t bytes, const std::string& name);
+
+namespace testing {
+void SetImportExpansionLimit(uint64_t bytes);
+}  // namespace testing
 
 }  // namespace VTL

@@ -18,6 +18,8 @@ namespace {
 constexpr int32_t kWholeAxis = std::numeric_limits<int32_t>::max();
 // Mask bits are shifted by the entry index, and the description holds five axes at most.
 constexpr size_t kMaxSliceEntries = 5;
+// The most values of a Fill's shape that its refusal lists.
+constexpr size_t kMaxListedShape = 1024;
 
 // Squeeze, Unsqueeze and Transpose share one shape of fields: at most five axes are copied and
 // the real count is passed on, so that creation refuses a longer list.
@@ -136,7 +138,11 @@ int32_t TfGraphImporter::ConvertFill() {
   const std::vector<GraphNode*> inputs = GetInputs(2);
   // The value must be a constant, though its data is not needed.
   GetConstParams(*inputs[1]);
-  // The output takes the layout of the rank that the shape constant gives.
+  // The output takes the layout of the rank that the shape constant gives. A long shape is named
+  // by its count: listed, a compressed constant's values would take gigabytes of message.
+  const size_t rank = GetConstParams(*inputs[0]).data.size() / sizeof(int32_t);
+  if (rank > kMaxListedShape)
+    throw Exception(VTL_ERROR_INTERNAL) << "Unknown data layout, shape of " << rank << " values";
   const vtl_layout layout = LayoutFromShape(GetConstInt32Data(*inputs[0]), VTL_LAYOUT_NHWC);
   vtl_op_desc desc = MakeDesc(VTL_OP_FILL, Node().name());
   desc.fill.shape = OpHandle(inputs[0]);

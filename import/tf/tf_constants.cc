@@ -1,11 +1,15 @@
 // Constants and variables of a GraphDef, and the constants converters add of their own.
+#include <algorithm>
 #include <cstring>
+#include <span>
 
+#include "base/data_types.h"
 #include "base/exception.h"
 #include "base/handles.h"
 #include "diagnostics/log.h"
 #include "import/common/constants.h"
 #include "import/common/narrow.h"
+#include "import/common/node_loop.h"
 #include "import/common/values.h"
 #include "import/tf/tf_importer.h"
 #include "ops/tensor_desc.h"
@@ -13,35 +17,71 @@
 namespace VTL {
 namespace {
 
-// The compressed form of a typed list: fewer values than elements repeat the last, none gives
-// zeros.
-template <class Stored, class Values>
-std::vector<uint8_t> ExpandValues(const Values& values, uint64_t element_count) {
-  std::vector<uint8_t> bytes(element_count * sizeof(Stored));
-  const uint64_t given = std::min<uint64_t>(values.size(), element_count);
-  for (uint64_t i = 0; i < element_count; ++i) {
-    if (given == 0) break;
-    const Stored value =
-        static_cast<Stored>(values.Get(static_cast<int>(i < given ? i : given - 1)));
-    std::memcpy(bytes.data() + i * sizeof(Stored), &value, sizeof(Stored));
-  }
-  return bytes;
-}
-
-std::vector<uint8_t> ReadTypedValues(const tensorflow::TensorProto& tensor, vtl_dtype dtype,
-                                     uint64_t element_count) {
+// The typed list that holds a tensor's values of that data type, and the type each value takes
+// in the constant's data.
+template <class Visit>
+void VisitTypedList(const tensorflow::TensorProto& tensor, vtl_dtype dtype, Visit&& visit) {
   switch (dtype) {
     case VTL_DTYPE_FLOAT32:
-      return ExpandValues<float>(tensor.float_val(), element_count);
+      return visit(tensor.float_val(), float{});
     case VTL_DTYPE_FLOAT16:
       // Each entry holds one value's 16 bits.
-      return ExpandValues<uint16_t>(tensor.half_val(), element_count);
+      return visit(tensor.half_val(), uint16_t{});
     default:
-      return ExpandValues<int32_t>(tensor.int_val(), element_count);
+      return visit(tensor.int_val(), int32_t{});
+  }
+}
+
+// The compressed form of a typed list: fewer values than elements repeat the last, none leaves
+// the zeros.
+template <class Stored, class Values>
+void ExpandValues(const Values& values, std::span<uint8_t> bytes) {
+  const uint64_t element_count = bytes.size() / sizeof(Stored);
+  const uint64_t given = std::min<uint64_t>(values.size(), element_count);
+  if (given == 0) return;
+  Stored value{};
+  for (uint64_t i = 0; i < element_count; ++i) {
+    if (i < given) value = static_cast<Stored>(values.Get(static_cast<int>(i)));
+    std::memcpy(bytes.data() + i * sizeof(Stored), &value, sizeof(Stored));
+  }
+}
+
+bool IsModelInformation(const std::string& name) {
+  return name == "Version" || name == "Description";
+}
+
+// The bytes that a Const converts to beyond the values its typed list holds: 0 for another
+// node, for packed bytes and for a Const that its conversion refuses before it expands.
+uint64_t CompressedBytes(const tensorflow::NodeDef& node) {
+  if (node.op() != "Const" || IsModelInformation(node.name())) return 0;
+  const auto value = node.attr().find("value");
+  if (value == node.attr().end() || !value->second.tensor().tensor_content().empty()) return 0;
+  const tensorflow::TensorProto& tensor = value->second.tensor();
+  try {
+    const vtl_dtype dtype = FromTfDataType(tensor.dtype());
+    const std::vector<uint32_t> shape = FromTfShape(tensor.tensor_shape());
+    const TensorDesc desc(dtype, LayoutFromShape(shape, VTL_LAYOUT_HWIO), shape);
+    uint64_t given = 0;
+    VisitTypedList(tensor, dtype, [&](const auto& values, auto) { given = values.size(); });
+    return desc.byte_size - std::min(given, desc.element_count) * GetElementSize(dtype);
+  } catch (const Exception&) {
+    return 0;
   }
 }
 
 }  // namespace
+
+void CheckConstantExpansion(const tensorflow::GraphDef& graph_def) {
+  uint64_t total = 0;
+  for (const tensorflow::NodeDef& node : graph_def.node()) {
+    const uint64_t bytes = CompressedBytes(node);
+    if (bytes == 0) continue;
+    ConvertNodeWithPrefix(node.name(), node.op(), [&] {
+      ChargeExpansion(total, bytes, node.name());
+      return 1;
+    });
+  }
+}
 
 GraphNode* TfGraphImporter::AddConstOperation(const std::string& name, vtl_dtype dtype,
                                               vtl_layout layout, const std::vector<uint32_t>& shape,
@@ -93,9 +133,13 @@ int32_t TfGraphImporter::ConvertConst() {
     AddConstOperation(node.name(), dtype, layout, shape, content.data(), content.size());
     return 1;
   }
-  const TensorDesc desc(dtype, layout, shape);
-  AddConstOperation(node.name(), dtype, layout, shape,
-                    ReadTypedValues(tensor, dtype, desc.element_count));
+  GraphNode* constant =
+      AddFilledConstNode(*graph, node.name(), dtype, layout, shape, [&](std::span<uint8_t> bytes) {
+        VisitTypedList(tensor, dtype, [&](const auto& values, auto stored) {
+          ExpandValues<decltype(stored)>(values, bytes);
+        });
+      });
+  forwarding[constant] = constant;
   return 1;
 }
 

@@ -16,6 +16,7 @@ TfGraphImporter::TfGraphImporter(const tensorflow::GraphDef& graph_def, Graph& g
 
 std::unique_ptr<Graph> ImportTfGraph(const tensorflow::GraphDef& graph_def) {
   if (graph_def.node_size() == 0) throw Exception(VTL_ERROR_BAD_MODEL) << "The graph has no nodes";
+  CheckConstantExpansion(graph_def);
   auto graph = std::make_unique<Graph>();
   TfGraphImporter importer(graph_def, *graph);
   while (importer.remaining > 0) {

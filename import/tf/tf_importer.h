@@ -29,6 +29,10 @@ using TfConverter = int32_t (*)(TfGraphImporter& importer);
 const std::map<std::string, TfConverter>& TfOpConverters();
 
 std::unique_ptr<Graph> ImportTfGraph(const tensorflow::GraphDef& graph_def);
+// Before any node converts: the compressed Consts of the whole GraphDef must fit the import's
+// expansion limit together (ChargeExpansion, with the Const's "Error parsing " prefix), so that a
+// refused model has expanded nothing.
+void CheckConstantExpansion(const tensorflow::GraphDef& graph_def);
 
 class TfGraphImporter {
  public:

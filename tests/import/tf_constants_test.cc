@@ -7,6 +7,7 @@
 
 #include "base/handles.h"
 #include "graph/graph.h"
+#include "import/common/constants.h"
 #include "ops/params.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/status.h"
@@ -122,6 +123,95 @@ TEST(TfConstantsTest, TypedListsFillTheWholeTensor) {
       EXPECT_EQ(loaded.data, c.data) << c.what;
     }
   }
+}
+
+// The import's expansion limit for one test; the build's setting again afterwards.
+class ScopedExpansionLimit {
+ public:
+  explicit ScopedExpansionLimit(uint64_t bytes) { VTL::testing::SetImportExpansionLimit(bytes); }
+  ~ScopedExpansionLimit() { VTL::testing::SetImportExpansionLimit(configured_); }
+
+ private:
+  uint64_t configured_ = VTL::ImportExpansionLimit();
+};
+
+std::string OverLimit(const std::string& name, uint64_t bytes, uint64_t limit) {
+  return "Error parsing " + name + ":Const: Tensor " + name + " would take the expanded " +
+         "constants to " + std::to_string(bytes) + " bytes, more than the " +
+         std::to_string(limit) + " bytes that one import may expand";
+}
+
+// What the compressed constants take beyond their values counts over the whole import, and it
+// is checked before any node converts.
+TEST(TfConstantsTest, CompressedConstantsShareTheExpansionLimit) {
+  // 1000 floats from one value: 3996 bytes beyond it; 3 halves from one: 4 more.
+  TensorProto floats = Typed(tensorflow::DT_FLOAT, {1000});
+  floats.add_float_val(1.0f);
+  TensorProto halves = Typed(tensorflow::DT_HALF, {3});
+  halves.add_half_val(0x3C00);
+  TfGraph both;
+  both.Const("a", floats);
+  both.Const("b", halves);
+  // The Relu's missing input would fail first if the constants were not checked before it.
+  TfGraph late;
+  late.Node("r", "Relu", {"missing"});
+  late.Const("a", floats);
+  struct Case {
+    const char* what;
+    const TfGraph* graph;
+    uint64_t limit;
+    std::string message;
+  } cases[] = {
+      {"exactly at the limit", &both, 4000, ""},
+      {"one byte over", &both, 3999, OverLimit("b", 4000, 3999)},
+      {"one tensor over", &both, 3995, OverLimit("a", 3996, 3995)},
+      {"before the nodes convert", &late, 0, OverLimit("a", 3996, 0)},
+  };
+  for (const Case& c : cases) {
+    ScopedExpansionLimit limit(c.limit);
+    for (vtl_graph_format format : kTfFormats) {
+      TfLoaded loaded(c.graph->def, format);
+      if (c.message.empty())
+        EXPECT_EQ(loaded.status, VTL_OK) << c.what << ": " << vtlGetLastError();
+      else
+        EXPECT_TRUE(Fails(loaded.status, VTL_ERROR_OUT_OF_MEMORY, c.message)) << c.what;
+    }
+  }
+}
+
+// Values that the model holds take nothing from the limit, and a Const that its conversion
+// refuses keeps its own refusal.
+TEST(TfConstantsTest, OnlyExpandedBytesCountAgainstTheLimit) {
+  TensorProto full = Typed(tensorflow::DT_INT32, {2});
+  full.add_int_val(1);
+  full.add_int_val(2);
+  TensorProto more = Typed(tensorflow::DT_FLOAT, {1});
+  more.add_float_val(1.0f);
+  more.add_float_val(2.0f);
+  TfGraph held;
+  held.Const("packed", ContentTensor(tensorflow::DT_FLOAT, {2}, FloatBytes({1, 2})));
+  held.Const("full", full);
+  held.Const("more", more);
+  held.Const("Version", Typed(tensorflow::DT_INT64, {1 << 30}));
+  TfGraph three;
+  three.Const("k", Typed(tensorflow::DT_FLOAT, {1 << 20, 1 << 10, 2}));
+  TfGraph wide;
+  wide.Const("k", Typed(tensorflow::DT_FLOAT, {int64_t{1} << 32}));
+  TfGraph wide_type;
+  wide_type.Const("k", Typed(tensorflow::DT_DOUBLE, {1 << 30}));
+  ScopedExpansionLimit limit(0);
+  EXPECT_EQ(TfLoaded(held.def, VTL_GRAPH_FORMAT_TF_BUFFER).status, VTL_OK) << vtlGetLastError();
+  struct Case {
+    const TfGraph* graph;
+    std::string message;
+  } cases[] = {
+      {&three, "Unknown data layout, shape: 1048576, 1024, 2"},
+      {&wide, "Could not apply narrow cast for 4294967296"},
+      {&wide_type, "Unsupported TF data type: 2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(Fails(TfLoaded(c.graph->def, VTL_GRAPH_FORMAT_TF_BUFFER).status, VTL_ERROR_INTERNAL,
+                      "Error parsing k:Const: " + c.message));
 }
 
 TEST(TfConstantsTest, ConstRefusals) {

@@ -314,6 +314,13 @@ TEST(TfConvertTensorShapeTest, Refusals) {
          g.Node("fill", "Fill", {"shape", "value"});
        },
        VTL_ERROR_INTERNAL, "Unknown data layout, shape: 2, 3, 4"},
+      {"fill of a shape too long to list",
+       [](TfGraph& g) {
+         g.FloatConst("value", {}, {1.0f});
+         g.Int32Const("shape", {1025}, Vec(1025, 1));
+         g.Node("fill", "Fill", {"shape", "value"});
+       },
+       VTL_ERROR_INTERNAL, "Unknown data layout, shape of 1025 values"},
       {"fill of a computed shape",
        [](TfGraph& g) {
          g.FloatConst("value", {}, {1.0f});
