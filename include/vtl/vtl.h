@@ -258,7 +258,10 @@ VTL_API void vtlReleaseContext(vtl_context context);
  * and .jmodel (a scheduler graph description) give a graph of one packaged-model operation
  * (type VTL_OP_QMODEL); .onnx, .onnxtxt, .pb and .pbtxt graphs, whose importers every build
  * has, can be listed and joined but not run. A missing path fails with -130, another extension
- * with -180, a corrupt container with -140 and the reader's own message.
+ * with -180, a corrupt container with -140 and the reader's own message. A GraphDef whose
+ * compressed constants (fewer listed values than elements) would together take more than the
+ * build's VTL_IMPORT_EXPANSION_BYTES (1 GiB by default) beyond the values it holds fails with
+ * -170 before any node is converted.
  * The path is read as Unicode code points, one per wchar_t, converted to UTF-8, and those bytes
  * are opened: a file whose name is not valid UTF-8 cannot be opened, and a path holding a
  * surrogate or a value above U+10FFFF fails with -140, "Failed to convert UTF-16 to UTF-8, error:
